@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds Quorvane.vst3 in Release and installs it
+# where VST3 hosts find it.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+build_dir="${QUORVANE_BUILD_DIR:-$QUORVANE_ROOT/build/release}"
+
+install_packages "${QUORVANE_BUILD_PACKAGES[@]}"
+install_juce_if_available
+
+say "configuring in ${build_dir#"$QUORVANE_ROOT"/}"
+cmake -S "$QUORVANE_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=ON >/dev/null
+
+say "building"
+cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
+
+bundle="$build_dir/Quorvane_artefacts/Release/VST3/Quorvane.vst3"
+[ -d "$bundle" ] || die "the build produced no bundle at $bundle"
+
+destination="$(vst3_install_dir)"
+mkdir -p "$destination"
+rm -rf "$destination/Quorvane.vst3"
+cp -R "$bundle" "$destination/"
+say "installed $destination/Quorvane.vst3"

@@ -1,0 +1,161 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String stateType { "QUORVANE_STATE" };
+
+// ln 25, the span of the crossover scale: 20 Hz at step 1, 500 Hz at step 1000.
+constexpr double crossoverLogSpan = 3.2188758248682006;
+
+juce::String macroValueToText (float value, int /*maximumLength*/)
+{
+    return juce::String (static_cast<double> (value), 1) + "%";
+}
+
+float macroTextToValue (const juce::String& text)
+{
+    // Only digits and points count, so "-20" reads as 20 and "1e2" as 12.
+    return text.retainCharacters ("0123456789.").getFloatValue();
+}
+
+juce::String crossoverValueToText (float value, int /*maximumLength*/)
+{
+    if (value < 0.5f)
+        return "ORIGINAL";
+
+    const auto hz = 20.0 * std::pow (25.0, (static_cast<double> (value) - 1.0) / 999.0);
+    return juce::String (hz, 1) + " Hz";
+}
+
+float crossoverTextToValue (const juce::String& text)
+{
+    if (text.containsIgnoreCase ("original"))
+        return 0.0f;
+
+    const auto hz = text.getDoubleValue();
+    if (! (hz > 0.0)) // also catches a text that reads as NaN
+        return 0.0f;
+
+    const auto clamped = hz < 20.0 ? 20.0 : std::min (hz, 500.0);
+    return static_cast<float> (1.0 + 999.0 * std::log (clamped / 20.0) / crossoverLogSpan);
+}
+
+juce::AudioParameterFloatAttributes percentAttributes()
+{
+    return juce::AudioParameterFloatAttributes().withLabel ("%");
+}
+} // namespace
+
+OrvalumeAudioProcessor::OrvalumeAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
+{
+    widthParam = parameterState.getRawParameterValue ("width");
+    harmonicsParam = parameterState.getRawParameterValue ("harmonics");
+    microDelayParam = parameterState.getRawParameterValue ("micro_delay");
+    depthParam = parameterState.getRawParameterValue ("depth");
+    glueParam = parameterState.getRawParameterValue ("glue");
+    rainbowAmountParam = parameterState.getRawParameterValue ("rainbow_amount");
+    monoBelowParam = parameterState.getRawParameterValue ("mono_below");
+    orvalumeParam = parameterState.getRawParameterValue ("orvalume");
+    rainbowParam = parameterState.getRawParameterValue ("rainbow");
+}
+
+OrvalumeAudioProcessor::~OrvalumeAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrvalumeAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f, 0.01f };
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "orvalume", 1 }, "BRELAN", percentRange, 0.0f,
+        percentAttributes().withStringFromValueFunction (macroValueToText)
+                           .withValueFromStringFunction (macroTextToValue)));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "rainbow", 1 },
+                                                            "RAINBOW BLOOM", false));
+
+    for (size_t i = 0; i < controlIds.size(); ++i)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { controlIds[i], 1 }, controlNames[i], percentRange, 100.0f,
+            percentAttributes()));
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "mono_below", 1 }, "MONO BELOW",
+        juce::NormalisableRange<float> { 0.0f, 1000.0f, 1.0f }, 0.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (crossoverValueToText)
+                                             .withValueFromStringFunction (crossoverTextToValue)));
+    return layout;
+}
+
+const juce::String OrvalumeAudioProcessor::getName() const { return "Quorvane"; }
+
+void OrvalumeAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+{
+    inputPeak.store (0.0f);
+    chain.prepare (sampleRate);
+}
+
+void OrvalumeAudioProcessor::releaseResources() { inputPeak.store (0.0f); }
+
+void OrvalumeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const auto read = [] (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); };
+    chain.setParameters ({ read (widthParam), read (harmonicsParam), read (microDelayParam),
+                           read (depthParam), read (glueParam), read (rainbowAmountParam),
+                           read (monoBelowParam), read (orvalumeParam), read (rainbowParam) });
+
+    const auto blockPeak = chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                          buffer.getNumSamples());
+    quorvane::dsp::raisePublishedPeak (inputPeak, blockPeak);
+}
+
+double OrvalumeAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OrvalumeAudioProcessor::acceptsMidi() const { return false; }
+bool OrvalumeAudioProcessor::producesMidi() const { return false; }
+bool OrvalumeAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* OrvalumeAudioProcessor::createEditor() { return new OrvalumeAudioProcessorEditor (*this); }
+bool OrvalumeAudioProcessor::hasEditor() const { return true; }
+
+int OrvalumeAudioProcessor::getNumPrograms() { return 1; }
+int OrvalumeAudioProcessor::getCurrentProgram() { return 0; }
+void OrvalumeAudioProcessor::setCurrentProgram (int) {}
+const juce::String OrvalumeAudioProcessor::getProgramName (int) { return {}; }
+void OrvalumeAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void OrvalumeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameterState.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrvalumeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+        parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool OrvalumeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrvalumeAudioProcessor(); }
