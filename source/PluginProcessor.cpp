@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "StateBlock.h"
 
 #include <cmath>
 
@@ -147,9 +148,8 @@ void OrvalumeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvalumeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
-        parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    if (const auto xml = quorvane::state::readBlock (data, sizeInBytes))
+        quorvane::state::restore (parameterState, *xml);
 }
 
 bool OrvalumeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

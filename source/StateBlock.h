@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace quorvane::state
+{
+// Text longer than this is not ours: our own block is well under a kilobyte, and the framework's
+// XML reader slows down faster than linearly on some shapes of enormous input.
+constexpr std::size_t maximumTextBytes = 256 * 1024;
+
+// Our tree is two levels deep. The framework's XML reader recurses once per level, so a
+// hostile block with tens of thousands of levels would overflow the host thread's stack.
+constexpr int maximumNestingDepth = 64;
+
+// Reads the XML of a state block (magic, length, text, zero byte). Returns null for anything
+// that cannot be used: too short, wrong magic, a length of zero or less, no text, text longer
+// than maximumTextBytes, text whose markup the framework's XML reader cannot be trusted with
+// (see StateBlock.cpp), or text that does not parse.
+std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
+
+// Replaces the parameter state with the tree read from a block whose root tag matches the
+// state type (letter case aside). Before handing it over, the tree is completed so that every
+// parameter's entry holds a finite value: an entry without a value gets the default, a NaN
+// keeps the parameter's current value, a number beyond the float range is limited to the
+// parameter's range, and a parameter with no entry gets one with its current value, so that
+// the next save still carries it. Does nothing when the root tag does not match.
+void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::XmlElement& xml);
+} // namespace quorvane::state
