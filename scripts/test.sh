@@ -21,3 +21,22 @@ trap stop_virtual_display EXIT
 
 say "running the tests"
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300
+
+# The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged or
+# hostile project could cause in the host (overreads, stack overflows, heap corruption) even
+# when the plain build survives them. Only the unit-test executable is built, at -O1 with line
+# tables only, to keep the stage cheap.
+sanitize_dir="${QUORVANE_SANITIZE_BUILD_DIR:-$QUORVANE_ROOT/build/test-sanitize}"
+say "configuring the sanitizer build in ${sanitize_dir#"$QUORVANE_ROOT"/}"
+cmake -S "$QUORVANE_ROOT" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
+    -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF >/dev/null
+
+say "building the unit tests with the sanitizers"
+cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests
+
+say "running the state tests under the sanitizers"
+ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir "$sanitize_dir" --tests-regex '^State' --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300

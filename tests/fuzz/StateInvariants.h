@@ -4,6 +4,7 @@
 
 #include "PluginProcessor.h"
 #include "StateBlock.h"
+#include "StateBlockBytes.h"
 
 #include <cmath>
 #include <string>
@@ -21,19 +22,6 @@ inline std::vector<float> liveValues (OrvalumeAudioProcessor& processor)
             values.push_back (processor.parameterState.getRawParameterValue (ranged->paramID)->load());
 
     return values;
-}
-
-// A state block around the text; the length field is the text's length unless given.
-inline juce::MemoryBlock blockWith (const std::string& text, juce::int64 lengthField = -1)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (lengthField < 0 ? static_cast<juce::int64> (text.size()) : lengthField));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
 }
 
 inline juce::MemoryBlock savedState (OrvalumeAudioProcessor& processor)

@@ -1,0 +1,147 @@
+// Saved state through the built bundle, as a host stores and recalls it. JUCE's VST3 hosting
+// wraps the plug-in's block in its own XML ("IComponent", base64) and the plug-in's VST3
+// client appends its private data behind the block; both are unwrapped here to reach the block.
+#include "PluginHost.h"
+#include "fuzz/StateBlockBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+using quorvane::testing::blockWith;
+
+const juce::File bundle { QUORVANE_TEST_BUNDLE };
+
+const std::array<const char*, 9> ids { "orvalume", "rainbow", "width", "harmonics", "micro_delay",
+                                       "depth", "glue", "rainbow_amount", "mono_below" };
+
+std::unique_ptr<juce::AudioPluginInstance> load()
+{
+    juce::String error;
+    auto plugin = quorvane::hosting::loadVst3 (bundle, 48000.0, 512, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+std::vector<juce::String> shownValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::String> shown;
+    for (const auto* id : ids)
+        shown.push_back (quorvane::hosting::findParameter (plugin, id)->getCurrentValueAsText());
+    return shown;
+}
+
+juce::MemoryBlock hostState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+juce::MemoryBlock componentData (const juce::XmlElement& hostXml)
+{
+    juce::MemoryBlock data;
+    if (auto* component = hostXml.getChildByName ("IComponent"))
+        data.fromBase64Encoding (component->getAllSubText());
+    return data;
+}
+
+// The plug-in's own block: magic, length, text, zero byte, at the start of the component data.
+juce::MemoryBlock pluginBlock (const juce::MemoryBlock& hostStateBlock)
+{
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostStateBlock.getData(), static_cast<int> (hostStateBlock.getSize()));
+    if (hostXml == nullptr)
+        return {};
+    const auto data = componentData (*hostXml);
+    if (data.getSize() < 9)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (data.getData()) + 4);
+    return { data.getData(), std::min<size_t> (data.getSize(), length + 9u) };
+}
+
+// The host's state with the plug-in's block replaced, everything around it kept.
+juce::MemoryBlock withPluginBlock (const juce::MemoryBlock& hostStateBlock, const juce::MemoryBlock& replacement)
+{
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostStateBlock.getData(), static_cast<int> (hostStateBlock.getSize()));
+    const auto original = componentData (*hostXml);
+    const auto ownSize = pluginBlock (hostStateBlock).getSize();
+
+    juce::MemoryBlock data { replacement };
+    data.append (static_cast<const char*> (original.getData()) + ownSize, original.getSize() - ownSize);
+    auto* component = hostXml->getChildByName ("IComponent");
+    component->deleteAllChildElements();
+    component->addTextElement (data.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, result);
+    return result;
+}
+
+void setEveryParameter (juce::AudioPluginInstance& plugin)
+{
+    const std::array<float, 9> normalised { 0.375f, 1.0f, 0.25f, 0.5f, 0.125f, 0.625f, 0.75f, 0.875f, 0.5005f };
+    for (size_t i = 0; i < ids.size(); ++i)
+        quorvane::hosting::findParameter (plugin, ids[i])->setValueNotifyingHost (normalised[i]);
+}
+} // namespace
+
+TEST (HostedState, AnotherInstanceRestoresAllNineValues)
+{
+    const auto source = load();
+    ASSERT_NE (source, nullptr);
+    setEveryParameter (*source);
+    const auto saved = hostState (*source);
+
+    const auto copy = load();
+    ASSERT_NE (copy, nullptr);
+    const auto defaults = shownValues (*copy);
+    copy->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    const auto restored = shownValues (*copy);
+    EXPECT_EQ (restored, shownValues (*source));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_NE (restored[i], defaults[i]) << ids[i] << " still shows its default";
+
+    const auto block = pluginBlock (saved);
+    ASSERT_GE (block.getSize(), 9u);
+    EXPECT_EQ (std::string (static_cast<const char*> (block.getData()), 4), "VC2!");
+    EXPECT_EQ (pluginBlock (hostState (*copy)), block);
+}
+
+TEST (HostedState, UnusableBlocksChangeNothing)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    setEveryParameter (*plugin);
+    const auto saved = hostState (*plugin);
+    const auto shownBefore = shownValues (*plugin);
+    const auto own = pluginBlock (saved);
+    const std::string ownText (static_cast<const char*> (own.getData()) + 8, own.getSize() - 9);
+
+    auto wrongMagic = own;
+    static_cast<char*> (wrongMagic.getData())[0] = 'W';
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<PARAM>";
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "a wrong first word", wrongMagic },
+        { "the text cut in half", blockWith (ownText.substr (0, ownText.size() / 2)) },
+        { "100000 nested elements", blockWith (ownText.substr (0, ownText.find ("<PARAM")) + deep + ownText.substr (ownText.find ("<PARAM"))) },
+        { "another root tag", blockWith ("<OTHER_STATE/>") },
+        { "a stray UTF-8 continuation byte", blockWith ("\x80" + ownText) },
+    };
+
+    for (const auto& [what, block] : cases)
+    {
+        const auto hosted = withPluginBlock (saved, block);
+        ASSERT_EQ (pluginBlock (hosted), block) << what << ": the block did not reach the plug-in's part of the state";
+        plugin->setStateInformation (hosted.getData(), static_cast<int> (hosted.getSize()));
+        EXPECT_EQ (shownValues (*plugin), shownBefore) << what;
+        EXPECT_EQ (pluginBlock (hostState (*plugin)), own) << what;
+    }
+}
