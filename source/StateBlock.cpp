@@ -18,6 +18,8 @@ constexpr juce::uint32 magicNumber = 0x21324356; // "VC2!" in file order
 // - nesting is limited, because the reader recurses once per open element;
 // - "<!" must start a comment or a CDATA section: a document type declaration brings entity
 //   definitions, which the reader expands recursively without end;
+// - processing instructions stand only before the root element: inside it, one followed by
+//   text sends the reader round in an endless loop;
 // - every "&" must start a complete reference ending in ";" (a name, or a character number of
 //   at most the reader's digit count naming a Unicode character): on anything else the reader
 //   skips characters it has not checked, steps over a closing quote, or runs off the end of
@@ -258,11 +260,6 @@ private:
                 if (! skipPast (9, "]]>"))
                     return false;
             }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast (2, "?>"))
-                    return false;
-            }
             else
             {
                 return position + 1 != end && isNameChar (position[1]);
@@ -403,8 +400,9 @@ void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::Xm
                 entry.setProperty ("value", *replacement, nullptr);
         }
 
-        // Left to the framework, the new entry would hold only the "id", and the next save would
-        // drop the value the parameter kept: reopening the project would reset it to its default.
+        // Left to the framework, the parameter would get a new entry holding only the "id", and
+        // adding that entry makes the framework read the missing value as the default: the
+        // parameter would lose its value, and the next save would not carry one for it.
         if (! hasEntry)
             tree.appendChild ({ "PARAM", { { "id", parameter->paramID }, { "value", static_cast<double> (current) } } }, nullptr);
     }

@@ -25,7 +25,7 @@ std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 // state type (letter case aside). Before handing it over, the tree is completed so that every
 // parameter's entry holds a finite value: an entry without a value gets the default, a NaN
 // keeps the parameter's current value, a number beyond the float range is limited to the
-// parameter's range, and a parameter with no entry gets one with its current value, so that
-// the next save still carries it. Does nothing when the root tag does not match.
+// parameter's range, and a parameter with no entry keeps its current value in a new entry
+// appended in ID order. Does nothing when the root tag does not match.
 void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::XmlElement& xml);
 } // namespace quorvane::state

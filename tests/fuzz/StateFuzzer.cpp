@@ -24,10 +24,16 @@ void check (OrvalumeAudioProcessor& processor, const void* data, size_t size)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // JUCE stays up until the process ends: shutting it down from a static destructor would
+    // run after JUCE's own statics are gone.
+    juce::initialiseJuce_GUI();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juceForTheProcess;
-
     if (size > static_cast<size_t> (std::numeric_limits<int>::max()) - 9)
         return 0;
 

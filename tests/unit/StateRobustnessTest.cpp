@@ -98,10 +98,10 @@ TEST_F (StateRobustness, HostileMarkup)
 {
     // Pieces of markup, references and malformed UTF-8 spliced into the text at random places,
     // one to three at a time, with the length field kept honest so the reader sees them all.
-    const std::array<std::string, 40> pieces { {
+    const std::array<std::string, 42> pieces { {
         "<", ">", "/>", "</", "</PARAM>", "\"", "'", "=", " ", "&", "&#", "&#x", "&#x;", "&#0;", "&#x110000;",
         "&#1114111;", "&#xD800;", "&#99999999999999;", "&amp;", "&lt;", "&unknown;", "<!--", "-->", "<![CDATA[", "]]>",
-        "<?", "?>", "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>", "<!ENTITY e \"&e;&e;\">", "<PARAM id=\"width\" value=\"5\"/>",
+        "<?", "?>", "<?x?>t", "<!-- c -->t", "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>", "<!ENTITY e \"&e;&e;\">", "<PARAM id=\"width\" value=\"5\"/>",
         "<PARAM id=\"width\">", "<PARAM>", " id=\"glue\"", " value=\"7\"", std::string ("\xC0\xBC", 2), std::string ("\xFF"),
         std::string ("\xF4\x90\x80\x80"), std::string ("\xED\xA0\x80"), std::string ("\xE2\x80"), std::string (1, '\0'),
     } };

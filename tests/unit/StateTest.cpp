@@ -66,7 +66,9 @@ constexpr Settings stored { { { "depth", 11.0f }, { "glue", 22.0f }, { "harmonic
 class StateRestore : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setCurrentAndSave(); }
+
+    void setCurrentAndSave()
     {
         for (const auto& s : current)
             setPlain (processor, s.id, s.value);
@@ -163,13 +165,16 @@ TEST_F (StateRestore, UnusableBlocksChangeNothing)
         { "XML cut off inside an element", blockWith (storedText.substr (0, storedText.size() / 2)) },
         { "another root tag", blockWith (replaced (replaced (storedText, "<QUORVANE_STATE>", "<OTHER_STATE>"),
                                                    "</QUORVANE_STATE>", "</OTHER_STATE>")) },
-        // These crash the host when handed to the framework's XML reader: a stack overflow in
-        // its recursion, an entity that expands into itself, a character reference read past
-        // the end of the text, and malformed UTF-8, on which its decoder writes past its buffer.
+        // These crash or hang the host when handed to the framework's XML reader: a stack
+        // overflow in its recursion, an entity that expands into itself, a character reference
+        // read past the end of the text, an instruction it loops on, and malformed UTF-8, on
+        // which its decoder writes past its buffer.
         { "100000 nested elements", blockWith (replaced (storedText, "<PARAM id=\"depth\"", deep + "<PARAM id=\"depth\"")) },
         { "a document type with a recursive entity",
           blockWith (R"(<!DOCTYPE x [ p q <!ENTITY a "abcd&a;"> ]><QUORVANE_STATE>&a;</QUORVANE_STATE>)") },
         { "a character reference running into the end", blockWith (R"(<QUORVANE_STATE><PARAM id="glue" value="&#x)") },
+        { "an instruction followed by text inside the root",
+          blockWith (replaced (storedText, "<PARAM id=\"glue\"", "<?note?>text<PARAM id=\"glue\"")) },
         { "a stray UTF-8 continuation byte", blockWith (replaced (storedText, "<PARAM id=\"glue\"", "\x80<PARAM id=\"glue\"")) },
         // The reader takes the first of two equal attributes and a save writes the last, so the
         // project would reopen with other values than it held.
@@ -228,15 +233,16 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
         { "width 1e308", withWidth ("1e308"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
         { "width -1e308", withWidth ("-1e308"), { { "width", 0.0f } }, { R"(<PARAM id="width" value="0.0"/>)" } },
         { "width 1e400", withWidth ("1e400"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
-        { "comments, an instruction and references around the entries",
-          blockWith (replaced (replaced (storedText, "<PARAM id=\"glue\"", "<!-- a > b --><?note x?>\n  <PARAM id=\"glue\""),
+        { "comments, an instruction before the root and references",
+          blockWith (replaced (replaced (replaced (storedText, "<QUORVANE_STATE>", "<?note x?>\n<!-- 1 --><QUORVANE_STATE>"),
+                                         "<PARAM id=\"glue\"", "<!-- a > b -->\n  <PARAM id=\"glue\""),
                                R"(id="width")", R"(id="&#119;id&#x74;h")")),
           {}, {} },
     };
 
     for (const auto& c : cases)
     {
-        SetUp();
+        setCurrentAndSave();
         processor.setStateInformation (c.block.getData(), static_cast<int> (c.block.getSize()));
         expectValues (stored, c.differences, c.what);
 
