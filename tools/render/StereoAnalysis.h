@@ -34,9 +34,10 @@ class StereoAnalyser
 {
 public:
     static constexpr double pointInterval = 0.01;
-    // Below this short-term level (-80 dBFS) the correlation is a leftover of the last sound or
-    // the guard term, not a property of the music, so it is not averaged.
-    static constexpr double audibleMeanSquare = 1.0e-8;
+    // Below this short-term level (-60 dBFS) the correlation is a leftover of the last sound,
+    // of the 1e-9 start values or of the guard term, not a property of the music, so it is not
+    // averaged. From here up the start values bend it by less than 0.1 %.
+    static constexpr double audibleMeanSquare = 1.0e-6;
     static constexpr float plotFloorDb = -40.0f;
     static constexpr float plotCeilingDb = 20.0f;
 
