@@ -67,7 +67,7 @@ private:
     bool enabled_, drawn_ = false;
     juce::int64 total_;
     double sampleRate_;
-    Clock::time_point start_ = Clock::now(), lastDraw_ {};
+    Clock::time_point start_ = Clock::now(), lastDraw_ = start_;
 };
 
 std::filesystem::path pathOf (const juce::File& file)
