@@ -226,8 +226,9 @@ TEST_F (RenderTool, KeepsRateLengthAndDepthAcrossFormatsAndIsTransparentAtDefaul
         ASSERT_EQ (out.samples.getNumChannels(), 2) << c.out;
         ASSERT_EQ (out.samples.getNumSamples(), in.samples.getNumSamples()) << c.out;
 
-        // One step of the coarser of the two sample formats.
-        const auto step = std::pow (2.0f, 1.0f - static_cast<float> (std::min (in.floating ? 24 : in.bits, c.floating ? 24 : c.bits)));
+        // One step of the coarser of the two sample formats, on top of the plug-in's own
+        // transparency at defaults (1e-6, as the host tests hold it).
+        const auto step = std::pow (2.0f, 1.0f - static_cast<float> (std::min (in.floating ? 24 : in.bits, c.floating ? 24 : c.bits))) + 1.0e-6f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < in.samples.getNumSamples(); i += 7)
                 ASSERT_NEAR (out.samples.getSample (ch, i), in.samples.getSample (ch, i), step) << c.out << " ch " << ch << " sample " << i;
@@ -273,6 +274,33 @@ TEST_F (RenderTool, TakesValuesAsTheirTextsAndReportsWhatThePluginMadeOfThem)
     EXPECT_NEAR (static_cast<double> (input["peakDbfs"][0]), -6.02, 0.01);
     EXPECT_NEAR (static_cast<double> (input["peakDbfs"][1]), -10.46, 0.01);
     EXPECT_NEAR (static_cast<double> (input["correlationAverage"]), 0.0, 0.05);
+}
+
+// The plug-in glides toward new settings; an offline render must not start with that glide.
+TEST_F (RenderTool, AppliesItsSettingsFromTheFirstSample)
+{
+    writeAudio (file ("in.wav"), 2, 24, 48000.0, 1.0);
+    ASSERT_EQ (render ({ "in.wav", "out.wav", "--bits", "32f", "--set", "orvalume=100" }).exitCode, 0);
+    const auto in = readAudio (file ("in.wav")), out = readAudio (file ("out.wav"));
+
+    // How much the output differs from the input, relative to the input, over [from, to) ms.
+    const auto change = [&] (int fromMs, int toMs)
+    {
+        double difference = 0.0, reference = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = fromMs * 48; i < toMs * 48; ++i)
+            {
+                const double d = out.samples.getSample (ch, i) - in.samples.getSample (ch, i);
+                difference += d * d;
+                reference += in.samples.getSample (ch, i) * static_cast<double> (in.samples.getSample (ch, i));
+            }
+        return difference / reference;
+    };
+
+    const auto settled = change (500, 1000);
+    if (settled < 1.0e-9)
+        GTEST_SKIP() << "the signal chain in this build passes audio through unchanged";
+    EXPECT_GT (change (0, 10), 0.5 * settled);
 }
 
 TEST_F (RenderTool, StateSavedByOneRenderStartsTheNext)
