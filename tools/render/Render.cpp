@@ -23,6 +23,8 @@ namespace
 {
 // Shorter files finish before a progress bar would tell anything.
 constexpr double progressFromSeconds = 5.0;
+// How much of the end of the file plays with the editor open before a snapshot.
+constexpr double snapshotSeconds = 0.5;
 
 void say (const juce::String& line)
 {
@@ -209,7 +211,8 @@ int render (const RenderOptions& options)
 
     juce::AudioBuffer<float> buffer { 2, options.blockSize };
     juce::MidiBuffer midi;
-    for (juce::int64 position = 0; position < frames;)
+    juce::int64 position = 0;
+    const auto renderBlock = [&]
     {
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, frames - position));
         buffer.setSize (2, n, false, false, true);
@@ -222,11 +225,32 @@ int render (const RenderOptions& options)
         instance->processBlock (buffer, midi);
         after.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
         writer.write (buffer, n);
-
         position += n;
+    };
+
+    // With a snapshot, the end of the file plays in real time with the editor open, so that
+    // its meter, lamps and indicator show the end of the render rather than a fresh editor.
+    const auto liveFrames = options.snapshot.has_value() ? std::min (frames, static_cast<juce::int64> (snapshotSeconds * sampleRate)) : 0;
+    while (position < frames - liveFrames)
+    {
+        renderBlock();
         progress.update (position);
     }
     progress.finish();
+
+    std::unique_ptr<PendingFile> snapshot;
+    if (options.snapshot.has_value())
+    {
+        snapshot = std::make_unique<PendingFile> (*options.snapshot);
+        const auto liveStart = position;
+        captureEditor (*instance, *snapshot, [&] (double secondsOpen)
+        {
+            const auto due = liveStart + static_cast<juce::int64> (secondsOpen * sampleRate);
+            while (position < std::min (due, frames))
+                renderBlock();
+            return position < frames;
+        });
+    }
     writer.finish();
 
     RenderFacts facts { options.input, options.output, sampleRate, frames, static_cast<int> (reader->numChannels),
@@ -252,11 +276,8 @@ int render (const RenderOptions& options)
     }
     if (options.plot.has_value())
         writeSideFile (*options.plot, encodePng (drawAnalysisPlot (before, after, options.input.getFileName() + "  ->  " + options.output.getFileName())));
-    if (options.snapshot.has_value())
-    {
-        sideFiles.push_back (std::make_unique<PendingFile> (*options.snapshot));
-        captureEditor (*instance, *sideFiles.back());
-    }
+    if (snapshot != nullptr)
+        sideFiles.push_back (std::move (snapshot));
 
     out.commit();
     for (auto& file : sideFiles)

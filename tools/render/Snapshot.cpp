@@ -9,7 +9,10 @@ namespace quorvane::render
 {
 namespace
 {
-constexpr int settleMilliseconds = 800;
+// Long enough for the editor to open, paint and ease its eye to the macro (75 ms time constant).
+constexpr double minimumOpenSeconds = 0.4;
+// Twice the editor's own timer rate, so every editor tick sees fresh audio.
+constexpr int tickMilliseconds = 15;
 constexpr int captureTimeoutMilliseconds = 20000;
 const juce::StringArray capturePrograms { "xwd", "xwdtopnm" };
 
@@ -97,21 +100,32 @@ juce::Image captureWindow (juce::Component& window, const juce::File& dumpNextTo
     return image;
 }
 
-// Captures the window once the editor has had time to open, paint and run its animation, then
-// ends the message loop that the snapshot runs.
-class DelayedCapture : private juce::Timer
+// Plays the live audio while the editor runs, then captures the window once the editor has
+// shown the last of it, and ends the message loop that the snapshot runs.
+class LiveCapture : private juce::Timer
 {
 public:
-    DelayedCapture (juce::Component& window, PendingFile& png) : window_ (window), png_ (png) { startTimer (settleMilliseconds); }
+    LiveCapture (juce::Component& window, PendingFile& png, const LiveAudio& play) : window_ (window), png_ (png), play_ (play)
+    {
+        startTimer (tickMilliseconds);
+    }
 
     std::optional<ToolError> error;
 
 private:
     void timerCallback() override
     {
-        stopTimer();
         try
         {
+            const auto secondsOpen = (juce::Time::getMillisecondCounterHiRes() - opened_) * 0.001;
+            if (play_ (secondsOpen) || secondsOpen < minimumOpenSeconds)
+                return;
+            // One more tick for the editor to take in the last blocks and paint them.
+            if (! lastBlockShown_)
+            {
+                lastBlockShown_ = true;
+                return;
+            }
             const auto png = encodePng (captureWindow (window_, png_.target()));
             png_.writeAll (png.getData(), png.getSize());
         }
@@ -119,11 +133,15 @@ private:
         {
             error.emplace (e);
         }
+        stopTimer();
         juce::MessageManager::getInstance()->stopDispatchLoop();
     }
 
     juce::Component& window_;
     PendingFile& png_;
+    const LiveAudio& play_;
+    const double opened_ = juce::Time::getMillisecondCounterHiRes();
+    bool lastBlockShown_ = false;
 };
 } // namespace
 
@@ -140,7 +158,7 @@ void checkSnapshotPossible()
 #endif
 }
 
-void captureEditor (juce::AudioPluginInstance& instance, PendingFile& png)
+void captureEditor (juce::AudioPluginInstance& instance, PendingFile& png, const LiveAudio& play)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor { instance.createEditorIfNeeded() };
     if (editor == nullptr)
@@ -150,7 +168,7 @@ void captureEditor (juce::AudioPluginInstance& instance, PendingFile& png)
     editor->addToDesktop (0);
     editor->setVisible (true);
 
-    DelayedCapture capture { *editor, png };
+    LiveCapture capture { *editor, png, play };
     juce::MessageManager::getInstance()->runDispatchLoop();
     if (capture.error.has_value())
         throw *capture.error;
