@@ -7,6 +7,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#if __APPLE__
+ #include <util.h>
+#else
+ #include <pty.h>
+#endif
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,7 +28,8 @@ constexpr double pi = 3.141592653589793;
 struct ChildSetup
 {
     bool withoutDisplay = false;
-    rlim_t fileSizeLimit = 0;  // bytes; 0 for none
+    rlim_t fileSizeLimit = 0;     // bytes; 0 for none
+    bool errorsToTerminal = false;  // standard error on a pseudo-terminal, as in a shell
 };
 
 struct Finished
@@ -47,11 +53,15 @@ public:
             argv.push_back (s.data());
         argv.push_back (nullptr);
 
+        int terminal = -1;
+        if (setup.errorsToTerminal)
+            ::openpty (&terminalReader, &terminal, nullptr, nullptr, nullptr);
+
         pid = ::fork();
         if (pid == 0)
         {
             ::dup2 (::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-            ::dup2 (::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            ::dup2 (terminal >= 0 ? terminal : ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
             ::chdir (folder.getFullPathName().toRawUTF8());
             if (setup.withoutDisplay)
                 ::unsetenv ("DISPLAY");
@@ -65,12 +75,24 @@ public:
             ::execv (argv[0], argv.data());
             ::_exit (127);
         }
+        if (terminal >= 0)
+            ::close (terminal);
     }
 
     void sendSignal (int signalNumber) const { ::kill (pid, signalNumber); }
 
     Finished wait() const
     {
+        // What goes to a terminal is read while the child runs, so that it never blocks on it.
+        juce::MemoryOutputStream terminalText;
+        if (terminalReader >= 0)
+        {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read (terminalReader, buffer, sizeof (buffer))) > 0;)
+                terminalText.write (buffer, static_cast<size_t> (n));
+            ::close (terminalReader);
+        }
+
         int status = 0;
         ::waitpid (pid, &status, 0);
         Finished f;
@@ -79,7 +101,7 @@ public:
         if (WIFSIGNALED (status))
             f.signal = WTERMSIG (status);
         f.out = outFile.loadFileAsString();
-        f.err = errFile.loadFileAsString();
+        f.err = terminalReader >= 0 ? terminalText.toString() : errFile.loadFileAsString();
         outFile.deleteFile();
         errFile.deleteFile();
         return f;
@@ -87,6 +109,7 @@ public:
 
 private:
     juce::File outFile, errFile;
+    int terminalReader = -1;
     pid_t pid = -1;
 };
 
@@ -415,6 +438,22 @@ TEST_F (RenderTool, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOldOut)
         EXPECT_EQ (names(), before);
         // Standard error is a file here, so there is no progress bar in it.
         EXPECT_FALSE (result.err.contains ("real time")) << result.err;
+    }
+}
+
+TEST_F (RenderTool, ShowsProgressOnATerminalForLongFilesOnly)
+{
+    writeAudio (file ("long.wav"), 2, 16, 48000.0, 6.0);
+    struct Case { const char* in; std::vector<const char*> options; bool bar; };
+    const std::vector<Case> cases { { "long.wav", {}, true }, { "long.wav", { "--quiet" }, false }, { "in.wav", {}, false } };
+    for (const auto& c : cases)
+    {
+        juce::StringArray arguments { c.in, "out.wav", "--force", "--plugin", bundle.getFullPathName() };
+        for (auto* o : c.options)
+            arguments.add (o);
+        const auto result = Child (arguments, folder, { false, 0, true }).wait();
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (result.err.contains ("x real time"), c.bar) << arguments.joinIntoString (" ") << ": " << result.err;
     }
 }
 

@@ -69,7 +69,7 @@ private:
     bool enabled_, drawn_ = false;
     juce::int64 total_;
     double sampleRate_;
-    Clock::time_point start_ = Clock::now(), lastDraw_ = start_;
+    Clock::time_point start_ = Clock::now(), lastDraw_ {};  // the first block draws the bar at once
 };
 
 std::filesystem::path pathOf (const juce::File& file)
@@ -88,6 +88,17 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return ! error && resolvedA == resolvedB;
 }
 
+// An existing file is replaced only when asked to, and only if it is a plain file.
+void checkReplaceable (const juce::String& what, const juce::File& file, bool force)
+{
+    if (! file.exists() && ! std::filesystem::is_symlink (pathOf (file)))
+        return;
+    if (! std::filesystem::is_regular_file (pathOf (file)))
+        throw usageError (what + file.getFullPathName() + " exists and is not a plain file");
+    if (! force)
+        throw usageError (what + file.getFullPathName() + " exists; use --force to replace it");
+}
+
 // OUT may replace an earlier render only when asked to, and may never be IN or anything but a
 // plain file; side files (report, plot, state, snapshot) may not overwrite IN, OUT or each other.
 void checkOutputs (const RenderOptions& options)
@@ -95,13 +106,7 @@ void checkOutputs (const RenderOptions& options)
     const auto& out = options.output;
     if (sameFile (options.input, out))
         throw usageError ("OUT " + out.getFullPathName() + " is the same file as IN");
-    if (out.exists() || std::filesystem::is_symlink (pathOf (out)))
-    {
-        if (! std::filesystem::is_regular_file (pathOf (out)))
-            throw usageError ("OUT " + out.getFullPathName() + " exists and is not a plain file");
-        if (! options.force)
-            throw usageError ("OUT " + out.getFullPathName() + " exists; use --force to replace it");
-    }
+    checkReplaceable ("OUT ", out, options.force);
 
     std::vector<std::pair<const char*, juce::File>> outputs { { "OUT", out } };
     for (const auto& [name, file] : { std::pair { "--report", options.report }, std::pair { "--plot", options.plot },
@@ -160,6 +165,7 @@ void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSi
 
 int listParameters (const RenderOptions& options)
 {
+    // Any rate will do for reading the parameters.
     const auto instance = loadPlugin (options, 48000.0);
     std::fputs (parameterListing (*instance).toRawUTF8(), stdout);
     return 0;
@@ -168,8 +174,7 @@ int listParameters (const RenderOptions& options)
 int makeExample (const RenderOptions& options)
 {
     const auto format = formatForExtension (options.output);
-    if (options.output.exists() && ! options.force)
-        throw usageError (options.output.getFullPathName() + " exists; use --force to replace it");
+    checkReplaceable ({}, options.output, options.force);
 
     const auto material = makeExampleMaterial (exampleSampleRate);
     PendingFile file { options.output };
