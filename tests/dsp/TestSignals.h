@@ -1,9 +1,14 @@
 #pragma once
 
 // Deterministic test material for the signal chain tests.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
 
 namespace testsignals
 {
@@ -85,4 +90,35 @@ inline Stereo programme (double sampleRate, float seconds, std::uint32_t seed = 
     }
     return s;
 }
+
+// Runs a chain over samples [from, to) of a signal in place, in blocks of blockSize.
+template <typename Chain>
+void processInBlocks (Chain& chain, Stereo& signal, size_t from, size_t to, size_t blockSize)
+{
+    for (size_t start = from; start < to; start += blockSize)
+    {
+        const auto length = std::min (blockSize, to - start);
+        chain.process (signal.left.data() + start, signal.right.data() + start, static_cast<int> (length));
+    }
+}
+
+template <typename Chain>
+void processInBlocks (Chain& chain, Stereo& signal, size_t blockSize = 512)
+{
+    processInBlocks (chain, signal, 0, signal.size(), blockSize);
+}
+
+// Flush-to-zero as the processor runs it, for tests that go through long silences, where
+// decaying filter states would otherwise crawl through denormals.
+class ScopedFlushDenormals
+{
+public:
+#if defined(__SSE__) || defined(_M_X64)
+    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+
+private:
+    unsigned int saved;
+#endif
+};
 } // namespace testsignals
