@@ -119,6 +119,8 @@ public:
 
 private:
     unsigned int saved;
+#else
+    ScopedFlushDenormals() {}
 #endif
 };
 } // namespace testsignals
