@@ -60,7 +60,7 @@ TEST (Smoothing, GlidesWithItsTimeConstantsAndSnapsOnlyWhereItShould)
 {
     constexpr float fs = 48000.0f;
     SoundstageChain chain;
-    chain.prepare (fs);
+    chain.prepare (static_cast<double> (fs));
     chain.setParameters ({ 0, 0, 0, 0, 0, 0, 1000, 100, 1 });
 
     struct Glide { const Smoothed& s; float start, target, seconds; bool snaps; };
