@@ -80,17 +80,15 @@ public:
         float blockPeak = 0.0f;
         for (int i = 0; i < numSamples; ++i)
         {
-            float l = left[i];
-            float r = right[i];
+            const float l = left[i];
+            const float r = right[i];
             const bool leftFinite = std::isfinite (l);
             const bool rightFinite = std::isfinite (r);
             if (leftFinite && rightFinite)
                 blockPeak = std::max (blockPeak, std::max (std::abs (l), std::abs (r)));
 
             // A broken input sample is heard as silence instead of poisoning every filter.
-            processSample (leftFinite ? l : 0.0f, rightFinite ? r : 0.0f, l, r);
-            left[i] = l;
-            right[i] = r;
+            processSample (leftFinite ? l : 0.0f, rightFinite ? r : 0.0f, left[i], right[i]);
         }
         return blockPeak;
     }
@@ -193,7 +191,7 @@ private:
             return;
         }
 
-        // Only reachable through input so large that a square overflows.
+        // Only reachable through finite input so large that a sum or a square overflows.
         clearHistory();
         outLeft = outRight = 0.0f;
     }
