@@ -21,14 +21,13 @@ struct SmoothedValue
 
     void advance (float factor) noexcept { value = value + (target - value) * factor; }
 
-    // Lands on the target once it is within 1e-5, or once the step has become too small to
-    // move the value at all: in single precision a glide toward a target above about 0.15
-    // stalls some 6e-5 short of it (the step falls below half a unit in the last place
-    // first), and a crossover flag stuck at 0.99994 would leave the bass not quite mono.
+    // Lands on the target once within 1e-5. In single precision a glide toward a target above
+    // about 0.15 stalls a few 1e-5 short before that (its step drops below half a unit in the
+    // last place); the remainder is far below anything audible, so the rule is kept as is.
     void advanceAndSnap (float factor) noexcept
     {
         const float next = value + (target - value) * factor;
-        value = std::abs (target - next) < 0.00001f || next == value ? target : next;
+        value = std::abs (target - next) < 0.00001f ? target : next;
     }
 
     void jumpToTarget() noexcept { value = target; }

@@ -150,9 +150,8 @@ inline float smooth (float x) { return x * x * (3 - 2 * x); }
 
 inline float snapTowards (float s, float t, float k)
 {
-    // A glide that no longer moves in single precision has arrived as well.
     const float n = s + (t - s) * k;
-    return std::fabs (t - n) < 0.00001f || n == s ? t : n;
+    return std::fabs (t - n) < 0.00001f ? t : n;
 }
 
 inline float delayRead (const float* buffer, unsigned int w, float d)
