@@ -118,9 +118,9 @@ def black_panel():
     inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
     inner = np.minimum(inner, P.blur(m, 1.2) ** 3)
     tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 900, (4, 16), 0.15)
+    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08)
     img = np.zeros((h, w, 3), np.float32) + np.array((0.085, 0.092, 0.095))
-    img = img * (1 + 0.10 * tex[..., None] + 0.12 * fib[..., None])
+    img = img * (1 + 0.10 * tex[..., None] + 0.06 * fib[..., None])
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     img = img * (1 + 0.10 * np.clip(1 - yy / h, 0, 1))[..., None]
     edge = np.clip(m - inner, 0, 1)
@@ -158,8 +158,10 @@ def turquoise_backing():
     P.over_layer(img, P.layer_of(w, h, washes))
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.93, 0.95, 0.9), edge)
-    # a shadow just under the torn top edge
-    yy = np.arange(h, dtype=np.float32)[:, None]
-    out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
+    # the strip casts a soft shadow onto the scene above its torn edge
+    sh = np.clip(np.roll(P.blur(m, 7), -5, 0) * 1.2, 0, 1) * 0.42
+    a = m + sh * (1 - m)
+    img = (img * m[..., None] + np.array((0.02, 0.08, 0.08)) * (sh * (1 - m))[..., None]) / np.maximum(a, 1e-6)[..., None]
+    out = np.concatenate([P.to_u8(img), P.to_u8(a)[..., None]], 2)
     out[out[..., 3] == 0] = 0
     return out

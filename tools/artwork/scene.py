@@ -113,8 +113,9 @@ def hills(img, rng):
         colimg = np.array(col, np.float32) * (1 + 0.06 * shade[..., None])
         # light along the ridge
         edge = np.clip(m - P.blur(m, 10), 0, 1)
-        P.over(img, colimg, m)
-        P.over(img, P.mix(col, (0.85, 0.95, 0.85), 0.35), edge * 1.3)
+        mm = P.wash(img, m, colimg, rng, opacity=0.97, edge=0.25, gran=0.15, warp=1.5, cell=10)
+        edge = np.clip(mm - P.blur(mm, 10), 0, 1)
+        P.over(img, P.mix(col, (0.85, 0.95, 0.85), 0.3), edge * 1.1)
         # dry-brush texture inside the hill
         def tex(ctx):
             ctx.save()
@@ -132,25 +133,22 @@ def hills(img, rng):
 
 
 def sun(img, rng):
-    cx, cy, r = 560.0, 128.0, 58.0
-    glow = P.mask_of(W, H, lambda c: (c.arc(cx, cy, r * 1.9, 0, 2 * math.pi), c.fill()))
-    P.over(img, (1.0, 0.93, 0.7), P.blur(glow, 30) * 0.35)
+    cx, cy, r = 560.0, 128.0, 56.0
+    glow = P.mask_of(W, H, lambda c: (c.arc(cx, cy, r * 1.7, 0, 2 * math.pi), c.fill()))
+    P.over(img, (1.0, 0.93, 0.7), P.blur(glow, 34) * 0.35)
     disc = P.wobble(P.ellipse_pts(cx, cy, r, r, 120), 1.2, rng)
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, disc), c.fill()))
-    tex = P.fbm(H, W, rng, (40, 12, 4), (0.5, 0.3, 0.2))
-    col = np.array(OCHRE, np.float32) * (1 + 0.07 * tex[..., None])
-    P.over(img, col, m)
     yy, xx = np.mgrid[0:H, 0:W]
-    hl = np.clip(1 - np.hypot(xx - (cx - 18), yy - (cy - 20)) / r, 0, 1) ** 1.5
-    P.over(img, (1.0, 0.92, 0.62), hl * m * 0.7)
+    hl = np.clip(1 - np.hypot(xx - (cx - 18), yy - (cy - 20)) / (r * 1.3), 0, 1)
+    col = np.array(OCHRE, np.float32)[None, None] * (0.92 + 0.2 * hl[..., None])
+    P.wash(img, m, col, rng, opacity=0.96, edge=0.5, gran=0.10, warp=1.5, cell=8)
 
     def rays(ctx):
-        for i in range(18):
-            a = i / 18 * 2 * math.pi + rng.normal(0, 0.05)
-            r0, r1 = r + 12, r + rng.uniform(28, 50)
+        for i in range(14):
+            a = i / 14 * 2 * math.pi + rng.normal(0, 0.06) + 0.1
+            r0, r1 = r + 14, r + rng.uniform(30, 46)
             pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 6)]
-            P.pencil(ctx, pts, rng, P.mix(OCHRE, INK, 0.35), 2.0, 0.7, 2, 0.6)
-        P.pencil(ctx, disc, rng, P.mix(OCHRE, INK, 0.5), 1.5, 0.6, 2, 0.5, closed=True)
+            P.ink(ctx, pts, rng, P.mix(OCHRE, (0.6, 0.3, 0.1), 0.3), 5.0, 0.8)
     P.over_layer(img, P.layer_of(W, H, rays))
 
 
@@ -161,8 +159,8 @@ def rainbow_bands():
     dx, dy = xx - RB_C[0], yy - RB_C[1]
     u, v = dx * c - dy * s, dx * s + dy * c
     r = np.hypot(u, v)
-    cols = [(0.85, 0.35, 0.30), (0.93, 0.58, 0.30), (0.96, 0.84, 0.45),
-            (0.50, 0.76, 0.45), (0.30, 0.58, 0.76), (0.49, 0.39, 0.66)]
+    cols = [(0.87, 0.40, 0.34), (0.94, 0.62, 0.36), (0.96, 0.86, 0.56),
+            (0.60, 0.80, 0.52), (0.40, 0.66, 0.80), (0.57, 0.48, 0.71)]
     n = len(cols)
     edges = np.linspace(RB_R1, RB_R0, n + 1)
     above = np.clip((-v + 10) / 20, 0, 1)        # only the upper half of the circle
@@ -187,8 +185,8 @@ def rainbow(img, rng):
     for i, col in enumerate(cols):
         a = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1)
         a = a * above * feet
-        c = np.array(col, np.float32) * (1 + 0.08 * grain[..., None])
-        P.over(img, c, a * (0.82 + 0.12 * grain))
+        c = np.array(col, np.float32)[None, None] * (1 + 0.06 * grain[..., None])
+        P.wash(img, a, c, rng, opacity=0.82, edge=0.35, gran=0.10, warp=1.5, cell=10)
         total += a
     # brush hairs along the arc
     def hairs(ctx):
@@ -211,30 +209,79 @@ def rainbow(img, rng):
 
 def clouds(img, rng, centres):
     masks = []
+    yy = np.arange(H, dtype=np.float32)[:, None]
+    xx = np.arange(W, dtype=np.float32)[None, :]
     for (cx, cy, sc) in centres:
         def puff(ctx, cx=cx, cy=cy, sc=sc):
-            for i in range(9):
-                x = cx + (i - 4) * 28 * sc + rng.normal(0, 6)
-                y = cy - (1 - abs(i - 4) / 4.5) * 34 * sc + rng.normal(0, 4) + (i - 4) * 28 * sc * S
-                rr = sc * (30 + 22 * (1 - abs(i - 4) / 4.5)) + rng.normal(0, 3)
-                ctx.new_path()
-                pts = P.wobble(P.ellipse_pts(x, y, rr, rr * 0.82, 60), 1.0, rng)
-                P.poly_path(ctx, pts)
+            for i in range(11):
+                f = (i - 5) / 5.0
+                x = cx + f * 130 * sc + rng.normal(0, 5)
+                y = cy + f * 130 * sc * S - (1 - f * f) * 40 * sc + rng.normal(0, 4)
+                rr = sc * (24 + 30 * (1 - f * f)) * rng.uniform(0.85, 1.15)
+                P.poly_path(ctx, P.wobble(P.ellipse_pts(x, y, rr, rr * 0.8, 60), 1.0, rng))
                 ctx.fill()
-            ctx.rectangle(cx - 130 * sc, cy - 10 * sc + 0, 260 * sc, 30 * sc)
-            ctx.fill()
         m = P.mask_of(W, H, puff)
-        yy = np.arange(H, dtype=np.float32)[:, None]
-        shade = np.clip((yy - (cy - 60 * sc)) / (100 * sc), 0, 1)
-        col = np.array((0.97, 0.95, 0.88), np.float32)[None, None] * (1 - 0.16 * shade[..., None])
-        col = col + np.array((-0.05, 0.0, 0.02), np.float32) * shade[..., None]
-        P.over(img, np.broadcast_to(col, (H, W, 3)), m * 0.96)
-        edge = np.clip(m - P.blur(m, 3), 0, 1)
-        P.over(img, P.mix(TEAL_D, INK, 0.3), edge * 0.6)
-        masks.append(m)
+        base = cy + (xx - cx) * S + 14 * sc
+        m = m * np.clip((base - yy) / 6, 0, 1)
+        shade = np.clip((yy - (cy - 70 * sc)) / (90 * sc), 0, 1)
+        col = np.array((0.98, 0.96, 0.90), np.float32)[None, None] * (1 - 0.10 * shade[..., None])
+        col = col + np.array((-0.10, -0.03, 0.0), np.float32) * shade[..., None] ** 2
+        mm = P.wash(img, m, col, rng, opacity=0.95, edge=0.22, gran=0.04, warp=2.0, cell=8)
+        def rim(ctx, m_=m):
+            pass
+        edge = np.clip(mm - P.blur(mm, 2.5), 0, 1) * np.clip((cy - yy) / 40 + 1.0, 0, 1)
+        P.over(img, P.mix(TEAL_D, INK, 0.2), edge * 0.35)
+        masks.append(mm)
     return np.clip(sum(masks), 0, 1)
 
 
+def birds(img, rng):
+    def draw(ctx):
+        for (x, y, s_) in ((730, 150, 1.0), (770, 128, 0.8), (812, 160, 0.65), (1380, 110, 0.7)):
+            w = 16 * s_
+            pts_l = [(x - w, y - w * 0.25), (x - w * 0.5, y - w * 0.55), (x, y)]
+            pts_r = [(x, y), (x + w * 0.5, y - w * 0.6), (x + w, y - w * 0.35)]
+            P.ink(ctx, P.smooth_open(pts_l, 6), rng, P.mix(INK, TEAL_D, 0.3), 3.2 * s_ + 0.6, 0.8)
+            P.ink(ctx, P.smooth_open(pts_r, 6), rng, P.mix(INK, TEAL_D, 0.3), 3.2 * s_ + 0.6, 0.8)
+    P.over_layer(img, P.layer_of(W, H, draw))
+
+
+def trees(img, rng):
+    spots = [(860, 782, 1.0), (905, 774, 0.8), (1118, 752, 0.9), (1150, 748, 0.7), (1190, 742, 1.1)]
+    for (x, y, s_) in spots:
+        hgt, wid = 58 * s_, 15 * s_
+        pts = [(x, y - hgt)] + [(x + wid * math.sin(t) * (1 - 0.2 * math.cos(t)), y - hgt * (0.5 + 0.5 * math.cos(t)))
+                                for t in np.linspace(0.15, math.pi, 14)]
+        pts = pts + [(2 * x - px, py) for px, py in pts[::-1]]
+        pts = P.wobble(pts, 0.8, rng, True, 2, 3)
+        m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
+        P.wash(img, m, (0.05, 0.22, 0.21), rng, opacity=0.92, edge=0.4, gran=0.2, warp=1.0, cell=6)
+        hl = P.mask_of(W, H, lambda c: (c.save(), c.translate(x - wid * 0.35, y - hgt * 0.55),
+                                        c.scale(wid * 0.3, hgt * 0.32), c.arc(0, 0, 1, 0, 6.283), c.restore(), c.fill()))
+        P.over(img, (0.25, 0.5, 0.45), P.blur(hl, 2) * m * 0.5)
+        sh = P.mask_of(W, H, lambda c: (c.save(), c.translate(x + 10 * s_, y + 2), c.scale(22 * s_, 4 * s_),
+                                        c.arc(0, 0, 1, 0, 6.283), c.restore(), c.fill()))
+        P.multiply(img, (0.6, 0.7, 0.7), P.blur(sh, 2) * 0.6)
+
+
+def tape(img, rng):
+    """Two strips of masking tape holding the card."""
+    for (cx, cy, ang, ln) in ((138, 262, -0.78, 150), (760, 205, 0.62, 150), (112, 985, 0.72, 140)):
+        c, s_ = math.cos(ang), math.sin(ang)
+        hw = 22
+        pts = []
+        for t in np.linspace(-ln / 2, ln / 2, 20):
+            pts.append((cx + c * t - s_ * hw, cy + s_ * t + c * hw))
+        for u in np.linspace(hw, -hw, 10):
+            pts.append((cx + c * ln / 2 - s_ * u + rng.normal(0, 2.0), cy + s_ * ln / 2 + c * u + rng.normal(0, 2.0)))
+        for t in np.linspace(ln / 2, -ln / 2, 20):
+            pts.append((cx + c * t + s_ * hw, cy + s_ * t - c * hw))
+        for u in np.linspace(-hw, hw, 10):
+            pts.append((cx - c * ln / 2 - s_ * u + rng.normal(0, 2.0), cy - s_ * ln / 2 + c * u + rng.normal(0, 2.0)))
+        pts = P.wobble(pts, 0.6, rng, True, 2, 2)
+        m = P.mask_of(W, H, lambda cc: (P.poly_path(cc, pts), cc.fill()))
+        P.multiply(img, (0.75, 0.75, 0.72), np.roll(P.blur(m, 3), 3, 0) * 0.5)
+        P.wash(img, m, (0.94, 0.89, 0.72), rng, opacity=0.58, edge=0.25, gran=0.06, warp=0.8, cell=5)
 def card(img, rng, outline):
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, outline), c.fill()))
     # shadow
@@ -262,15 +309,11 @@ def card_marks(img, rng):
             P.pencil(ctx, pts, rng, (0.45, 0.5, 0.52), 1.0, 0.35, 1, 0.5)
         # eyebrow: a soft brushed arc above the eye
         brow = P.smooth_open([(200, 372), (260, 300), (350, 262), (450, 252), (560, 268), (655, 318)], 10)
-        P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.4), 20, 0.55, hairs=22)
+        P.ink(ctx, brow, rng, P.mix(INK, TEAL_D, 0.35), 15, 0.88, taper=True, dry=0.25, paper=CREAM)
+        P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.5), 17, 0.35, hairs=12)
         # lid crease, pencil
         crease = P.smooth_open([(238, 372), (300, 318), (380, 292), (460, 292), (560, 315), (640, 372)], 10)
         P.pencil(ctx, crease, rng, P.mix(INK, CORAL, 0.3), 2.0, 0.55, 2, 0.7)
-        # cheek blush strokes
-        for i in range(5):
-            y = 575 + i * 8
-            pts = [(x, tilt_y(x, y, 160) + rng.normal(0, 1)) for x in np.linspace(520 + i * 6, 690 - i * 4, 10)]
-            P.bristle(ctx, pts, rng, CORAL, 12, 0.05, hairs=6)
     P.over_layer(img, P.layer_of(W, H, draw))
 
 
@@ -343,7 +386,7 @@ def knob(img, rng):
             a = math.radians(-135 + i * 27) - math.pi / 2
             r0, r1 = r + 9, r + (22 if i in (0, 5, 10) else 15)
             pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 4)]
-            P.pencil(ctx, pts, rng, INK, 2.6, 0.85, 2, 0.4)
+            P.ink(ctx, pts, rng, INK, 4.5 if i in (0, 5, 10) else 3.2, 0.9, taper=False, dry=0)
     P.over_layer(img, P.layer_of(W, H, ticks))
     # cast shadow
     sh = P.mask_of(W, H, lambda c: (c.arc(cx + 8, cy + 10, r, 0, 2 * math.pi), c.fill()))
@@ -457,11 +500,12 @@ def eye_closed(img, rng):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     lid = closed_y(xx)
     om = outline_mask()
+    inner = np.clip(P.blur(np.clip(P.blur(om, 1) * 2 - 1.2, 0, 1), 9) * 1.6 - 0.3, 0, 1) * om
     # the lid skin: a faint warm shading above the lid line, a soft crease shadow below it
     above = np.clip((lid - yy) / 90, 0, 1) * np.clip((lid - yy) * 0.5, 0, 1) * om
-    P.multiply(img, (0.93, 0.86, 0.8), above * 0.6)
+    P.multiply(img, (0.94, 0.88, 0.83), above * inner * 0.55)
     below = np.clip(1 - (yy - lid) / 24, 0, 1) * (yy > lid) * om
-    P.multiply(img, (0.82, 0.8, 0.78), below * 0.45)
+    P.multiply(img, (0.84, 0.82, 0.8), below * inner * 0.4)
 
     def draw(ctx):
         # lid line
@@ -475,12 +519,12 @@ def eye_closed(img, rng):
             ctx.line_to(*q[i + 1])
             ctx.stroke()
         # lashes hanging down, fanning toward the corners
-        n = 19
+        n = 23
         for i in range(n):
             t = (i + 0.8) / (n + 0.6)
             x = 202 + 449 * t
             y = closed_y(x) + 3.0 * math.sin(t * math.pi)
-            ln = 16 + 20 * math.sin(math.pi * t) + rng.uniform(-3, 3)
+            ln = 14 + 24 * math.sin(math.pi * t) ** 0.8 + rng.uniform(-4, 4)
             lean = (t - 0.5) * 1.1 + rng.uniform(-0.08, 0.08)
             ex, ey = x + math.sin(lean) * ln, y + math.cos(lean) * ln
             ctx.set_source_rgba(*INK, 0.9)
@@ -533,11 +577,14 @@ def render():
     img = sky(rng)
     sun(img, rng)
     rb_total = rainbow(img, rng)
-    cl = clouds(img, rng, [(860, 660, 1.25), (1010, 690, 0.9), (1480, 520, 0.8), (150, 150, 0.7)])
+    birds(img, rng)
+    cl = clouds(img, rng, [(880, 650, 1.25), (1020, 680, 0.85), (1470, 515, 0.75), (150, 150, 0.7)])
     hills(img, rng)
+    trees(img, rng)
     outline = card_outline(rng)
     card_m = card(img, rng, outline)
     card_marks(img, rng)
+    tape(img, rng)
     lamp_rail(img, rng)
     lamps(img, rng)
     knob(img, rng)

@@ -21,8 +21,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 OUT = os.path.join(ROOT, "resources", "VorlenScribble.ttf")
 
 UPM = 1000
-NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 86.0, 62.0, 35.0
-SB = 48                     # side bearing beyond the inked stroke
+NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 84.0, 64.0, 35.0
+SB = 54                     # side bearing beyond the inked stroke
 SPACE = 300
 FIXED_DATE = 3850000000     # seconds since 1904 (a fixed moment, not 'now')
 FAMILY, STYLE, PSNAME = "Vorlen Scribble", "Regular", "VorlenScribble-Regular"
@@ -66,14 +66,14 @@ def build_glyph(font, name, cp, strokes_, seed):
             tmp.removeOverlap()
             g.layers[1] += tmp.layers[1]
         g.removeOverlap()
+        g.simplify(1.2, ("mergelines",))
+        g.round()
+        g.correctDirection()
         bb = g.boundingBox()
         if bb[0] >= box[0] and bb[1] >= box[1] and bb[2] <= box[2] and bb[3] <= box[3] and len(g.foreground):
             break
     else:
         raise RuntimeError("could not ink " + name)
-    g.simplify(1.2, ("mergelines",))
-    g.round()
-    g.correctDirection()
     g.left_side_bearing = SB
     g.right_side_bearing = SB
     return g
@@ -108,7 +108,6 @@ def build():
     for cp in range(0x20, 0x7F):
         name = S.glyph_name(cp)
         build_glyph(font, name, cp, S.skeleton(chr(cp)), seed_of(name))
-    font.removeGlyph("__tmp")
     sp = font.createChar(0xA0, "uni00A0")
     sp.width = SPACE
     alts = []
@@ -116,6 +115,7 @@ def build():
         name = S.glyph_name(ord(ch))
         build_glyph(font, name + ".alt", None, S.skeleton(ch), seed_of(name, 1))
         alts.append(name)
+    font.removeGlyph("__tmp")
     return font, alts
 
 

@@ -17,8 +17,16 @@ def arc(cx, cy, rx, ry, a0, a1, step=8.0):
              cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / (n - 1)))) for i in range(n)]
 
 
-def ell(cx, cy, rx, ry, start=100):
-    return arc(cx, cy, rx, ry, start, start + 360)
+def ell(cx, cy, rx, ry, start=100, over=16, grow=0.05):
+    """A closed loop drawn the way a hand does it: it runs a little past its
+    start and ends slightly wider, so the join never quite matches."""
+    pts = arc(cx, cy, rx, ry, start, start + 360 + over)
+    n = len(pts) - 1
+    out = []
+    for i, (x, y) in enumerate(pts):
+        k = 1.0 + grow * max(0.0, (i / n - 0.8) / 0.2)
+        out.append((cx + (x - cx) * k, cy + (y - cy) * k))
+    return out
 
 
 def curve(pts, per=8):
