@@ -29,12 +29,22 @@ def eye_knob():
     body = np.array((0.10, 0.30, 0.29), np.float32)[None, None] * (0.7 + 1.0 * lite[..., None] + 0.07 * tex[..., None])
     P.over(img, body, np.ones((n, n)))
     alpha = m.copy()
+
+    def swirl(ctx):
+        for i in range(70):
+            rr = rng.uniform(40, R - 14)
+            a0 = rng.uniform(0, 2 * math.pi)
+            a1 = a0 + rng.uniform(0.4, 1.4)
+            pts = [(c + math.cos(t) * rr, c + math.sin(t) * rr) for t in np.linspace(a0, a1, 24)]
+            P.bristle(ctx, pts, rng, (0.55, 0.8, 0.74) if i % 2 else (0.0, 0.12, 0.12), rng.uniform(8, 20), 0.10,
+                      hairs=6)
+    P.over_layer(img, P.layer_of(n, n, swirl))
     # the eye, its long axis along the value mark
     ax = KNOB_MARK - math.pi / 2      # angle in image coords (x right, y down)
     ca, sa = math.cos(ax), math.sin(ax)
     u = (xx - c) * ca + (yy - c) * sa
     v = -(xx - c) * sa + (yy - c) * ca
-    L, Hh = 190.0, 112.0
+    L, Hh = 178.0, 106.0
     lens = (np.abs(v) < Hh * (1 - (u / L) ** 2)) & (np.abs(u) < L)
     lens_m = P.blur(lens.astype(np.float32), 1.0)
     P.over(img, (0.96, 0.94, 0.88), lens_m)
@@ -66,23 +76,22 @@ def eye_knob():
             ctx.set_line_width(15 if sgn < 0 else 9)
             P.poly_path(ctx, pts, False)
             ctx.stroke()
-        # value mark: a bold cream wedge from the eye's corner out to the rim
-        tip = (c + math.sin(KNOB_MARK) * (R - 10), c - math.cos(KNOB_MARK) * (R - 10))
-        base = (c + math.sin(KNOB_MARK) * (L + 4), c - math.cos(KNOB_MARK) * (L + 4))
-        px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
+        # value mark: a bold cream wedge running from the eye's outer corner to the rim
+        def wedge(r0, r1, w0, w1):
+            sx, sy = math.sin(KNOB_MARK), -math.cos(KNOB_MARK)
+            px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
+            b = (c + sx * r0, c + sy * r0)
+            t = (c + sx * r1, c + sy * r1)
+            ctx.move_to(b[0] - px * w0, b[1] - py * w0)
+            ctx.line_to(t[0] - px * w1, t[1] - py * w1)
+            ctx.line_to(t[0] + px * w1, t[1] + py * w1)
+            ctx.line_to(b[0] + px * w0, b[1] + py * w0)
+            ctx.close_path()
         ctx.set_source_rgba(*INK, 1)
-        ctx.move_to(base[0] - px * 28, base[1] - py * 28)
-        ctx.line_to(tip[0] - px * 12, tip[1] - py * 12)
-        ctx.line_to(tip[0] + px * 12, tip[1] + py * 12)
-        ctx.line_to(base[0] + px * 28, base[1] + py * 28)
-        ctx.close_path()
+        wedge(L - 28, R - 4, 30, 17)
         ctx.fill()
         ctx.set_source_rgba(*CREAM, 1)
-        ctx.move_to(base[0] - px * 17, base[1] - py * 17)
-        ctx.line_to(tip[0] - px * 5, tip[1] - py * 5)
-        ctx.line_to(tip[0] + px * 5, tip[1] + py * 5)
-        ctx.line_to(base[0] + px * 17, base[1] + py * 17)
-        ctx.close_path()
+        wedge(L - 6, R - 16, 18, 8)
         ctx.fill()
         # rim
         ctx.set_source_rgba(*INK, 1)

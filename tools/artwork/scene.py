@@ -93,6 +93,11 @@ def sky(rng):
             P.bristle(ctx, pts, rng, col, rng.uniform(30, 90), rng.uniform(0.04, 0.10), hairs=18)
     lay = P.layer_of(W, H, strokes)
     P.over_layer(img, lay)
+    for (bx, by, br, col, op) in ((300, 60, 260, (0.75, 0.9, 0.85), 0.18), (1000, 120, 300, (0.8, 0.93, 0.88), 0.16),
+                                  (40, 560, 240, (0.1, 0.35, 0.33), 0.22), (1450, 40, 200, (0.1, 0.35, 0.33), 0.2)):
+        blob = P.wobble(P.ellipse_pts(bx, by, br, br * 0.6, 80, P.TILT), 22, rng, True, 5, 6)
+        bm = P.mask_of(W, H, lambda c, b=blob: (P.poly_path(c, b), c.fill()))
+        P.wash(img, bm, col, rng, opacity=op, edge=1.5, gran=0.1, warp=20, cell=40)
     return img
 
 
@@ -294,6 +299,15 @@ def card(img, rng, outline):
     col = np.array(CREAM, np.float32)[None, None] * (1 + 0.035 * tex[..., None] + 0.03 * fib[..., None])
     col = col * (1 - 0.12 * age[..., None]) + np.array((0.03, 0.0, -0.05)) * age[..., None]
     P.over(img, col, m)
+    # light falls from the upper left; a few watercolour blooms soak the paper
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    light = np.clip(((xx - 118) * 0.6 + (yy - 240)) / 900.0, 0, 1)
+    P.multiply(img, (0.90, 0.90, 0.93), light * m * 0.6)
+    for (bx, by, br, bc, op) in ((240, 880, 150, (0.74, 0.89, 0.85), 0.22),
+                                 (700, 300, 100, (0.97, 0.88, 0.70), 0.18)):
+        blob = P.wobble(P.ellipse_pts(bx, by, br, br * 0.75, 80, P.TILT), 14, rng, True, 4, 5)
+        bm = P.mask_of(W, H, lambda c, b=blob: (P.poly_path(c, b), c.fill())) * m
+        P.wash(img, bm, bc, rng, opacity=op, edge=2.6, gran=0.10, warp=8, mode="multiply", cell=30)
     # torn white core along the edge
     core = np.clip(m - P.blur(m, 1.5) * 1.0, 0, 1)
     P.over(img, (1, 1, 0.97), core * 1.5)
@@ -311,6 +325,13 @@ def card_marks(img, rng):
         brow = P.smooth_open([(200, 372), (260, 300), (350, 262), (450, 252), (560, 268), (655, 318)], 10)
         P.ink(ctx, brow, rng, P.mix(INK, TEAL_D, 0.35), 15, 0.88, taper=True, dry=0.25, paper=CREAM)
         P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.5), 17, 0.35, hairs=12)
+        # construction circle round the knob and a few sketchy guides
+        cx, cy = KNOB_C
+        P.pencil(ctx, P.ellipse_pts(cx, cy, KNOB_R + 32, KNOB_R + 32, 120), rng, (0.45, 0.48, 0.5), 1.0, 0.35, 2,
+                 0.8, closed=True)
+        for (x0, x1, yb) in ((190, 420, 700), (480, 715, 660)):
+            pts = [(x, tilt_y(x, yb, x0)) for x in np.linspace(x0, x1, 20)]
+            P.pencil(ctx, pts, rng, (0.45, 0.48, 0.5), 1.0, 0.3, 1, 0.6)
         # lid crease, pencil
         crease = P.smooth_open([(238, 372), (300, 318), (380, 292), (460, 292), (560, 315), (640, 372)], 10)
         P.pencil(ctx, crease, rng, P.mix(INK, CORAL, 0.3), 2.0, 0.55, 2, 0.7)
@@ -480,6 +501,15 @@ def eye_open(img, rng):
     P.over_layer(img, P.layer_of(W, H, lids))
 
 
+def lid_shadow(img, rng):
+    up = P.smooth_closed(EYE_OUTLINE, 6)
+    om = P.mask_of(W, H, lambda c: (P.poly_path(c, up), c.fill()))
+    band = P.mask_of(W, H, lambda c: (P.poly_path(c, P.smooth_open(
+        [(205, 440), (240, 380), (300, 318), (380, 288), (460, 288), (560, 312), (648, 405)], 8)), c.fill()))
+    sh = np.clip(P.blur(band, 14) - om * 1.0, 0, 1) * (1 - om)
+    P.multiply(img, (0.90, 0.80, 0.76), sh * 0.55)
+
+
 def eye_wing(img, rng):
     """Liner flick beyond the outer corner; shared by open and closed eye."""
     def draw(ctx):
@@ -588,6 +618,7 @@ def render():
     lamp_rail(img, rng)
     lamps(img, rng)
     knob(img, rng)
+    lid_shadow(img, rng)
 
     bg = img.copy()
     pl = img.copy()
@@ -615,7 +646,7 @@ def render():
 
 def rainbow_flash(card_m, cloud_m):
     bands, cols, r, u, v = rainbow_bands()
-    hi = [P.mix(c, (1, 1, 1), 0.35) for c in cols]
+    hi = [tuple(min(1.0, v * 1.15 + 0.10) for v in c) for c in cols]
     feet = np.clip((-v - 40) / 150, 0, 1)
     rgb = np.zeros((H, W, 3), np.float32)
     a = np.zeros((H, W), np.float32)
