@@ -185,7 +185,7 @@ def rainbow(img, rng):
     edges = np.linspace(RB_R1, RB_R0, len(cols) + 1)
     above = np.clip((-v + 10) / 20, 0, 1)
     # fade the feet (towards the horizon) so clouds can take over
-    feet = np.clip((-v - 40) / 150, 0, 1)
+    feet = np.clip((-v - 70) / 150, 0, 1)
     total = np.zeros((H, W), np.float32)
     for i, col in enumerate(cols):
         a = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1)
@@ -258,8 +258,11 @@ def trees(img, rng):
         pts = [(x, y - hgt)] + [(x + wid * math.sin(t) * (1 - 0.2 * math.cos(t)), y - hgt * (0.5 + 0.5 * math.cos(t)))
                                 for t in np.linspace(0.15, math.pi, 14)]
         pts = pts + [(2 * x - px, py) for px, py in pts[::-1]]
-        pts = P.wobble(pts, 0.8, rng, True, 2, 3)
+        pts = [(px, py - 8 * s_) for px, py in P.wobble(pts, 0.8, rng, True, 2, 3)]
         m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
+        trunk = P.mask_of(W, H, lambda c: (c.set_line_width(3.2 * s_), c.move_to(x, y + 4), c.line_to(x + 1, y - hgt * 0.4),
+                                           c.stroke()))
+        P.over(img, (0.18, 0.14, 0.1), trunk * 0.85)
         P.wash(img, m, (0.05, 0.22, 0.21), rng, opacity=0.92, edge=0.4, gran=0.2, warp=1.0, cell=6)
         hl = P.mask_of(W, H, lambda c: (c.save(), c.translate(x - wid * 0.35, y - hgt * 0.55),
                                         c.scale(wid * 0.3, hgt * 0.32), c.arc(0, 0, 1, 0, 6.283), c.restore(), c.fill()))
@@ -472,6 +475,21 @@ def eye_open(img, rng):
                     c_in + (c_mid - c_in) * np.clip((t - 0.36) / 0.19, 0, 1))
     iris = iris * (1 + 0.14 * rays[..., None] + 0.08 * rays2[..., None] * (t > 0.4))
     P.over(img, iris, iris_m)
+    def fibres(ctx):
+        for i in range(150):
+            a = rng.uniform(0, 2 * math.pi)
+            r0, r1 = ir * rng.uniform(0.38, 0.5), ir * rng.uniform(0.7, 0.97)
+            bend = rng.normal(0, 0.05)
+            pts = [(icx + math.cos(a + bend * t) * (r0 + (r1 - r0) * t), icy + math.sin(a + bend * t) * (r0 + (r1 - r0) * t))
+                   for t in np.linspace(0, 1, 10)]
+            light = i % 3 != 0
+            ctx.set_source_rgba(*((0.72, 0.92, 0.82) if light else (0.02, 0.2, 0.2)), rng.uniform(0.12, 0.35))
+            ctx.set_line_width(rng.uniform(1.0, 2.6))
+            P.poly_path(ctx, pts, False)
+            ctx.stroke()
+    fl = P.layer_of(W, H, fibres)
+    fl[..., 3] *= iris_m
+    P.over_layer(img, fl)
     ring = np.clip(1 - np.abs(d - 0.97) / 0.05, 0, 1) * m
     P.over(img, (0.03, 0.15, 0.16), ring * 0.9)
     # pupil
@@ -591,7 +609,12 @@ def caption(img, rng, strength):
 def finish(img, rng_seed):
     rng = np.random.default_rng(rng_seed)
     g = P.fbm(H, W, rng, (8, 3, 1), (0.4, 0.35, 0.25))
-    out = img * (1 + 0.035 * g[..., None])
+    out = img * (1 + 0.03 * g[..., None])
+    # cold-press paper tooth, lit from the upper left
+    tooth = P.fbm(H, W, rng, (14, 6, 3), (0.5, 0.35, 0.15))
+    gy, gx = np.gradient(tooth)
+    relief = np.clip(-(gx * 0.7 + gy * 0.7) * 3.0, -1, 1)
+    out = out * (1 + 0.07 * relief[..., None])
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     vig = np.hypot((xx - W / 2) / (W * 0.7), (yy - H * 0.45) / (H * 0.75))
     out = out * (1 - 0.22 * np.clip(vig - 0.45, 0, 1)[..., None])
@@ -647,7 +670,7 @@ def render():
 def rainbow_flash(card_m, cloud_m):
     bands, cols, r, u, v = rainbow_bands()
     hi = [tuple(min(1.0, v * 1.15 + 0.10) for v in c) for c in cols]
-    feet = np.clip((-v - 40) / 150, 0, 1)
+    feet = np.clip((-v - 70) / 150, 0, 1)
     rgb = np.zeros((H, W, 3), np.float32)
     a = np.zeros((H, W), np.float32)
     for b, c in zip(bands, hi):

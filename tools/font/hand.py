@@ -14,7 +14,7 @@ def resample_stroke(pts, step):
     return out
 
 
-def hand(strokes, seed, amp=13.0, slant=0.07, step=None):
+def hand(strokes, seed, amp=16.0, slant=0.07, step=None):
     """Return jittered copies of the strokes.
 
     A gentle slant, a small random tilt, a smooth displacement field (so long

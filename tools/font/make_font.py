@@ -49,15 +49,16 @@ def build_glyph(font, name, cp, strokes_, seed):
     if not strokes_:
         g.width = SPACE
         return g
-    sk = hand(strokes_, seed)
-    xs = [x for st in sk for x, _ in st]
-    ys = [y for st in sk for _, y in st]
-    m = NIB_MAJOR / 2 + 6
-    box = (min(xs) - m, min(ys) - m, max(xs) + m, max(ys) + m)
-    # FontForge's overlap removal occasionally trips on a join; nudge the nib and retry
-    for attempt in range(12):
+    # FontForge's overlap removal occasionally trips on a join; nudge the nib
+    # (and, failing that, the hand) and retry -- deterministic either way
+    for attempt in range(30):
+        sk = hand(strokes_, seed + (attempt // 6) * 1009)
+        xs = [x for st in sk for x, _ in st]
+        ys = [y for st in sk for _, y in st]
+        m = NIB_MAJOR / 2 + 6
+        box = (min(xs) - m, min(ys) - m, max(xs) + m, max(ys) + m)
         g.clear()
-        ang = NIB_ANGLE + (attempt * 7 if attempt < 6 else -(attempt - 5) * 5)
+        ang = NIB_ANGLE + (0, 6, -6, 12, -12, 18)[attempt % 6]
         for st in sk:
             tmp = font.createChar(-1, "__tmp")
             tmp.clear()
