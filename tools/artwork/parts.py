@@ -132,6 +132,17 @@ def black_panel():
     img = img * (1 + 0.10 * tex[..., None] + 0.06 * fib[..., None])
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     img = img * (1 + 0.10 * np.clip(1 - yy / h, 0, 1))[..., None]
+    # faint chalky smears, a darker rim where the paper curls
+    def smears(ctx):
+        for i in range(40):
+            y = rng.uniform(10, h - 10)
+            x = rng.uniform(-100, w)
+            ln = rng.uniform(120, 380)
+            pts = [(x + k * ln / 4, y + rng.normal(0, 2)) for k in range(5)]
+            P.bristle(ctx, P.smooth_open(pts, 6), rng, (0.6, 0.62, 0.62), rng.uniform(10, 30), 0.016, hairs=8)
+    P.over_layer(img, P.layer_of(w, h, smears))
+    curl = np.clip(1 - P.blur(m, 9) * 1.15, 0, 1) * m
+    P.multiply(img, (0.6, 0.6, 0.6), curl)
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.78, 0.77, 0.72), edge * 0.9)
     out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
@@ -151,7 +162,7 @@ def turquoise_backing():
     inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
     inner = np.minimum(inner, P.blur(m, 2.0) ** 3)
     tex = P.fbm(h, w, rng, (300, 90, 25, 7, 2), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 4000, (6, 30), 0.2)
+    fib = P.fibres(h, w, rng, 3000, (6, 30), 0.12)
     base = np.array(P.mix(TURQ, (0.05, 0.2, 0.2), 0.25), np.float32)
     img = base[None, None] * (1 + 0.07 * tex[..., None] + 0.06 * fib[..., None])
     img = np.broadcast_to(img, (h, w, 3)).copy()

@@ -306,8 +306,7 @@ def card(img, rng, outline):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     light = np.clip(((xx - 118) * 0.6 + (yy - 240)) / 900.0, 0, 1)
     P.multiply(img, (0.90, 0.90, 0.93), light * m * 0.6)
-    for (bx, by, br, bc, op) in ((240, 880, 150, (0.74, 0.89, 0.85), 0.22),
-                                 (700, 300, 100, (0.97, 0.88, 0.70), 0.18)):
+    for (bx, by, br, bc, op) in ((700, 300, 100, (0.97, 0.88, 0.70), 0.18),):
         blob = P.wobble(P.ellipse_pts(bx, by, br, br * 0.75, 80, P.TILT), 14, rng, True, 4, 5)
         bm = P.mask_of(W, H, lambda c, b=blob: (P.poly_path(c, b), c.fill())) * m
         P.wash(img, bm, bc, rng, opacity=op, edge=2.6, gran=0.10, warp=8, mode="multiply", cell=30)
@@ -406,7 +405,7 @@ def knob(img, rng):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     # ticks in pencil around the knob
     def ticks(ctx):
-        for i in range(11):
+        for i in range(1, 10):
             a = math.radians(-135 + i * 27) - math.pi / 2
             r0, r1 = r + 9, r + (22 if i in (0, 5, 10) else 15)
             pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 4)]
@@ -600,7 +599,14 @@ def caption(img, rng, strength):
     import lettering
     x0, y0, x1, y1 = CAPTION
     lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, strength)
+    # a coral brush swash under the name
+    def swash(ctx):
+        pts = P.smooth_open([(488, 932), (560, 925), (640, 912), (694, 898)], 10)
+        P.ink(ctx, pts, rng, CORAL, 7.0, 0.85 * strength, taper=True, dry=0.2)
     cm = caption_mask()
+    sw = P.layer_of(W, H, swash)
+    sw[..., 3] *= cm
+    P.over_layer(img, sw)
     lay[..., 3] *= cm
     P.over_layer(img, lay)
 
