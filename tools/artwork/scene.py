@@ -176,16 +176,21 @@ def rainbow_bands():
     return bands, cols, r, u, v
 
 
+def rainbow_warp():
+    """The painted wobble of the band edges (shared by the arc and its highlight)."""
+    return P.value_noise(H, W, 40, np.random.default_rng(4242)) * 4.0
+
+
 def rainbow(img, rng):
     bands, cols, r, u, v = rainbow_bands()
     grain = P.fbm(H, W, rng, (60, 20, 6, 2), (0.35, 0.3, 0.2, 0.15))
     # painted wobble of the band edges
-    warp = P.value_noise(H, W, 40, rng) * 4.0
+    warp = rainbow_warp()
     rr = r + warp
     edges = np.linspace(RB_R1, RB_R0, len(cols) + 1)
     above = np.clip((-v + 10) / 20, 0, 1)
     # fade the feet (towards the horizon) so clouds can take over
-    feet = np.clip((-v - 70) / 150, 0, 1)
+    feet = np.clip((-v - 105) / 130, 0, 1)
     total = np.zeros((H, W), np.float32)
     for i, col in enumerate(cols):
         a = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1)
@@ -470,7 +475,7 @@ def eye_open(img, rng):
     c_mid = np.array((0.24, 0.64, 0.57), np.float32)
     c_in = np.array((0.83, 0.63, 0.28), np.float32)
     t = np.clip(d, 0, 1)[..., None]
-    iris = np.where(t > 0.55, c_mid + (c_out - c_mid) * ((t - 0.55) / 0.45) ** 1.5,
+    iris = np.where(t > 0.55, c_mid + (c_out - c_mid) * ((np.maximum(t, 0.55) - 0.55) / 0.45) ** 1.5,
                     c_in + (c_mid - c_in) * np.clip((t - 0.36) / 0.19, 0, 1))
     iris = iris * (1 + 0.14 * rays[..., None] + 0.08 * rays2[..., None] * (t > 0.4))
     P.over(img, iris, iris_m)
@@ -586,9 +591,6 @@ def eye_closed(img, rng):
                     ctx.line_to(bx, by)
                     ctx.stroke()
                     ctx.move_to(bx, by)
-        # the crease of the closed lid
-        cr = P.smooth_open([(250, 420), (330, 392), (430, 382), (530, 384), (612, 398)], 10)
-        P.pencil(ctx, cr, rng, P.mix(INK, CORAL, 0.4), 1.8, 0.45, 2, 0.6)
     lay = P.layer_of(W, H, draw)
     lay[..., 3] *= om
     P.over_layer(img, lay)
@@ -674,23 +676,55 @@ def render():
 
 
 def rainbow_flash(card_m, cloud_m):
+    """The arc's glowing highlight on a transparent canvas."""
     bands, cols, r, u, v = rainbow_bands()
-    hi = [tuple(min(1.0, v * 1.15 + 0.10) for v in c) for c in cols]
-    feet = np.clip((-v - 70) / 150, 0, 1)
+    rng = np.random.default_rng(777)
+    rr = r + rainbow_warp()
+    hi = [(1.0, 0.48, 0.38), (1.0, 0.72, 0.36), (1.0, 0.95, 0.55), (0.66, 1.0, 0.55), (0.48, 0.82, 1.0),
+          (0.78, 0.62, 1.0)]
+    feet = np.clip((-v - 105) / 130, 0, 1)
+    above = np.clip((-v + 10) / 20, 0, 1)
+    edges = np.linspace(RB_R1, RB_R0, len(hi) + 1)
     rgb = np.zeros((H, W, 3), np.float32)
     a = np.zeros((H, W), np.float32)
-    for b, c in zip(bands, hi):
+    for i, c in enumerate(hi):
+        b = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1) * above
         rgb += np.array(c, np.float32) * b[..., None]
         a += b
     a = np.clip(a, 0, 1)
     rgb = rgb / np.maximum(a, 1e-6)[..., None]
-    glow = P.blur(a, 14)
-    core = np.clip(1 - np.abs(r - (RB_R0 + RB_R1) / 2) / ((RB_R1 - RB_R0) / 2 + 20), 0, 1)
-    alpha = np.clip(a * 0.95 + glow * 0.5, 0, 1) * feet
-    rgb = rgb * (1 - 0.3 * core[..., None]) + 0.3 * core[..., None]
-    rgb = np.where(a[..., None] > 0.01, rgb, np.array(hi[2], np.float32))
-    vis = np.clip(1 - card_m * 1.2 - cloud_m * 0.7, 0, 1)
-    alpha *= vis
+    # a hot white core line along the middle of the arc, and a soft halo round it
+    mid = (RB_R0 + RB_R1) / 2
+    core = np.clip(1 - np.abs(rr - mid) / 40, 0, 1) ** 2
+    rgb = rgb * (1 - 0.45 * core[..., None]) + 0.45 * core[..., None]
+    glow = P.blur(a, 16)
+    halo_rgb = np.array((1.0, 0.97, 0.85), np.float32)
+    alpha = np.clip(a + glow * 0.55 * (1 - a), 0, 1)
+    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.55 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
+    # sparkles riding the arc
+    def sparkles(ctx):
+        for k in range(9):
+            t = math.pi * (1.08 + 0.1 * k) + rng.normal(0, 0.02)
+            rad = rng.uniform(RB_R0 + 20, RB_R1 - 20)
+            x, y = math.cos(t) * rad, math.sin(t) * rad
+            cx_, sx_ = math.cos(P.TILT), math.sin(P.TILT)
+            px, py = RB_C[0] + x * cx_ - y * sx_, RB_C[1] + x * sx_ + y * cx_
+            sz = rng.uniform(9, 18)
+            ctx.set_source_rgba(1, 1, 0.95, 1)
+            ctx.move_to(px, py - sz)
+            for ang in range(1, 8):
+                rad2 = sz if ang % 2 == 0 else sz * 0.22
+                th = ang * math.pi / 4
+                ctx.line_to(px + math.sin(th) * rad2, py - math.cos(th) * rad2)
+            ctx.close_path()
+            ctx.fill()
+    sp = P.layer_of(W, H, sparkles)
+    sp_a = np.clip(sp[..., 3] + P.blur(sp[..., 3], 4) * 0.8, 0, 1)
+    rgb = rgb * (1 - sp_a[..., None]) + np.array((1, 1, 0.96), np.float32) * sp_a[..., None]
+    alpha = np.maximum(alpha, sp_a)
+    # only where the arc is seen: not behind the card, not under the clouds
+    vis = np.clip(1 - card_m * 1.2, 0, 1) * np.clip(1 - cloud_m * 1.1, 0, 1)
+    alpha *= vis * feet
     # keep the clickable shape inside its box
     x0, y0, x1, y1 = RAINBOW_BOX
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
