@@ -136,6 +136,22 @@ def hills(img, rng):
             ctx.restore()
         P.over_layer(img, P.layer_of(W, H, tex))
 
+        def grass(ctx, base=base, k=k):
+            for x in np.arange(700 + rng.uniform(0, 20), W, rng.uniform(14, 22)):
+                i = int(np.clip(np.searchsorted(xs, x), 1, len(xs) - 1))
+                y = ys[i - 1] + (ys[i] - ys[i - 1]) * (x - xs[i - 1]) / (xs[i] - xs[i - 1]) + rng.uniform(4, 30)
+                for j in range(3):
+                    ang = -math.pi / 2 + rng.normal(0, 0.3)
+                    ln = rng.uniform(5, 11) * (0.6 + k * 0.5)
+                    ctx.set_source_rgba(0.75, 0.9, 0.8, 0.18) if j else ctx.set_source_rgba(0.02, 0.15, 0.15, 0.25)
+                    ctx.set_line_width(1.2)
+                    ctx.move_to(x + j * 3, y)
+                    ctx.line_to(x + j * 3 + math.cos(ang) * ln, y + math.sin(ang) * ln)
+                    ctx.stroke()
+        gl = P.layer_of(W, H, grass)
+        gl[..., 3] *= m
+        P.over_layer(img, gl)
+
 
 def sun(img, rng):
     cx, cy, r = 560.0, 128.0, 56.0
@@ -148,12 +164,32 @@ def sun(img, rng):
     col = np.array(OCHRE, np.float32)[None, None] * (0.92 + 0.2 * hl[..., None])
     P.wash(img, m, col, rng, opacity=0.96, edge=0.5, gran=0.10, warp=1.5, cell=8)
 
+    def swirl(ctx):
+        for i in range(40):
+            rr = rng.uniform(8, r - 6)
+            a0 = rng.uniform(0, 2 * math.pi)
+            pts = [(cx + math.cos(t) * rr, cy + math.sin(t) * rr) for t in np.linspace(a0, a0 + rng.uniform(0.6, 1.8), 20)]
+            col_ = (1.0, 0.88, 0.55) if i % 3 else (0.85, 0.48, 0.25)
+            P.bristle(ctx, pts, rng, col_, rng.uniform(5, 12), 0.22, hairs=5)
+    sw = P.layer_of(W, H, swirl)
+    sw[..., 3] *= m
+    P.over_layer(img, sw)
+
     def rays(ctx):
-        for i in range(14):
-            a = i / 14 * 2 * math.pi + rng.normal(0, 0.06) + 0.1
-            r0, r1 = r + 14, r + rng.uniform(30, 46)
-            pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 6)]
-            P.ink(ctx, pts, rng, P.mix(OCHRE, (0.6, 0.3, 0.1), 0.3), 5.0, 0.8)
+        for i in range(12):
+            a = i / 12 * 2 * math.pi + rng.normal(0, 0.05) + 0.13
+            r0, r1 = r + 12, r + rng.uniform(34, 50)
+            wd = rng.uniform(0.07, 0.1)
+            tip = (cx + math.cos(a) * r1, cy + math.sin(a) * r1)
+            ctx.set_source_rgba(*P.mix(OCHRE, CORAL, 0.35), 0.85)
+            ctx.move_to(cx + math.cos(a - wd) * r0, cy + math.sin(a - wd) * r0)
+            ctx.curve_to(cx + math.cos(a - wd * 0.5) * (r0 + r1) / 2, cy + math.sin(a - wd * 0.5) * (r0 + r1) / 2,
+                         tip[0], tip[1], tip[0], tip[1])
+            ctx.curve_to(tip[0], tip[1], cx + math.cos(a + wd * 0.5) * (r0 + r1) / 2,
+                         cy + math.sin(a + wd * 0.5) * (r0 + r1) / 2, cx + math.cos(a + wd) * r0, cy + math.sin(a + wd) * r0)
+            ctx.close_path()
+            ctx.fill()
+        P.pencil(ctx, disc, rng, P.mix(OCHRE, INK, 0.45), 1.4, 0.5, 2, 0.5, closed=True)
     P.over_layer(img, P.layer_of(W, H, rays))
 
 
@@ -237,6 +273,20 @@ def clouds(img, rng, centres):
         col = np.array((0.98, 0.96, 0.90), np.float32)[None, None] * (1 - 0.10 * shade[..., None])
         col = col + np.array((-0.10, -0.03, 0.0), np.float32) * shade[..., None] ** 2
         mm = P.wash(img, m, col, rng, opacity=0.95, edge=0.22, gran=0.04, warp=2.0, cell=8)
+
+        def brush(ctx, cx=cx, cy=cy, sc=sc):
+            for i in range(26):
+                f = rng.uniform(-1, 1)
+                x = cx + f * 120 * sc
+                y = cy + f * 120 * sc * S + rng.uniform(-45, 10) * sc
+                ln = rng.uniform(30, 80) * sc
+                pts = [(x - ln / 2 + k * ln / 4, y + (k - 2) ** 2 * 1.5 * sc) for k in range(5)]
+                lo = y > cy - 5 * sc
+                P.bristle(ctx, pts, rng, (0.70, 0.80, 0.82) if lo else (1.0, 1.0, 0.97), rng.uniform(8, 18) * sc,
+                          0.22 if lo else 0.35, hairs=7)
+        bl = P.layer_of(W, H, brush)
+        bl[..., 3] *= mm
+        P.over_layer(img, bl)
         def rim(ctx, m_=m):
             pass
         edge = np.clip(mm - P.blur(mm, 2.5), 0, 1) * np.clip((cy - yy) / 40 + 1.0, 0, 1)
