@@ -648,18 +648,19 @@ def eye_closed(img, rng):
 
 # ---------------------------------------------------------------- caption
 def caption(img, rng, strength):
+    """The product name, hand-lettered from the font skeletons, with a coral swash.
+    Painted at full strength and then faded, so a faint version stays even."""
     import lettering
-    x0, y0, x1, y1 = CAPTION
-    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, strength)
-    # a coral brush swash under the name
+    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, 1.0)
+
     def swash(ctx):
         pts = P.smooth_open([(488, 932), (560, 925), (640, 912), (694, 898)], 10)
-        P.ink(ctx, pts, rng, CORAL, 7.0, 0.85 * strength, taper=True, dry=0.2)
+        P.ink(ctx, pts, rng, CORAL, 7.0, 0.85, taper=True, dry=0.2)
     cm = caption_mask()
     sw = P.layer_of(W, H, swash)
-    sw[..., 3] *= cm
+    sw[..., 3] *= cm * strength
     P.over_layer(img, sw)
-    lay[..., 3] *= cm
+    lay[..., 3] *= cm * strength
     P.over_layer(img, lay)
 
 
@@ -705,7 +706,7 @@ def render():
     pl = img.copy()
     eye_open(bg, np.random.default_rng(7))
     eye_wing(bg, np.random.default_rng(8))
-    caption(bg, np.random.default_rng(9), 0.16)
+    caption(bg, np.random.default_rng(9), 0.12)
     eye_closed(pl, np.random.default_rng(10))
     eye_wing(pl, np.random.default_rng(8))
     caption(pl, np.random.default_rng(9), 1.0)
