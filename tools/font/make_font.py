@@ -21,7 +21,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 OUT = os.path.join(ROOT, "resources", "VorlenScribble.ttf")
 
 UPM = 1000
-NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 84.0, 64.0, 35.0
+NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 90.0, 68.0, 35.0
 SB = 54                     # side bearing beyond the inked stroke
 SPACE = 300
 FIXED_DATE = 3850000000     # seconds since 1904 (a fixed moment, not 'now')
