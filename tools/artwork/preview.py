@@ -59,6 +59,18 @@ def window(plate_on=True, flash_on=False, name="window.png"):
                 (1 - t) ** 2 * 452 + 2 * (1 - t) * t * 480 + t * t * 410) for t in np.linspace(0, 1, 60)]
         ImageDraw.Draw(lid).line(pts, fill=(0xBE, 0xB7, 0xAA, 0x73), width=3)
         scene = Image.alpha_composite(scene, lid)
+    # lamps as the editor paints them: some lit (glow), the rest dark
+    lamps = Image.new("RGBA", scene.size, (0, 0, 0, 0))
+    ld = ImageDraw.Draw(lamps)
+    for i, (x, y) in enumerate(SC.LAMPS):
+        if i in (0, 1, 3):
+            col = (0x9D, 0xD9, 0x23) if i in (3, 4) else (0xFF, 0x39, 0x1E)
+            for k in range(6, 0, -1):
+                rx, ry = 14 + 10 * k / 6, 15 + 10 * k / 6
+                ld.ellipse((x - rx, y - ry, x + rx, y + ry), fill=col + (int(255 * (1 - k / 7) ** 1.5),))
+        else:
+            ld.ellipse((x - 14, y - 15, x + 14, y + 15), fill=(0, 0, 0, 150))
+    scene = Image.alpha_composite(scene, lamps)
     win.paste(scene.resize((750, 500), Image.LANCZOS), (0, 0))
     row = bg.crop((0, 1023, 1536, 1024)).resize((750, 230), Image.BILINEAR)
     win.paste(row, (0, 500))

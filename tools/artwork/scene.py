@@ -403,10 +403,14 @@ def lamp_rail(img, rng):
         ln = math.hypot(dx, dy)
         ux, uy = dx / ln, dy / ln
         nx, ny = -uy, ux
-        ext, hw = 34, 27
-        pts = [(x0 - ux * ext + nx * hw, y0 - uy * ext + ny * hw), (x1 + ux * ext + nx * hw, y1 + uy * ext + ny * hw),
-               (x1 + ux * ext - nx * hw, y1 + uy * ext - ny * hw), (x0 - ux * ext - nx * hw, y0 - uy * ext - ny * hw)]
-        pts = P.smooth_closed(pts, 2)
+        ext, hw = 38, 27
+        # a capsule-shaped plate, ends rounded, edges a little uneven
+        ang0 = math.atan2(uy, ux)
+        pts = []
+        for (ex, ey, a0) in ((x1 + ux * (ext - hw), y1 + uy * (ext - hw), ang0 - math.pi / 2),
+                             (x0 - ux * (ext - hw), y0 - uy * (ext - hw), ang0 + math.pi / 2)):
+            for t in np.linspace(0, math.pi, 24):
+                pts.append((ex + math.cos(a0 + t) * hw, ey + math.sin(a0 + t) * hw))
         pts = P.wobble(pts, 1.0, rng, True, 3, 5)
         m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
         P.multiply(img, (0.5, 0.5, 0.5), np.roll(P.blur(m, 5), 5, 0) * 0.5)
