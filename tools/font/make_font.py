@@ -149,8 +149,8 @@ def finish(tmp_ttf, alts):
     os2 = f["OS/2"]
     os2.usWeightClass = 400
     os2.usWidthClass = 5
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b1000000   # REGULAR
-    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = 800, -250, 170
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b11000000   # REGULAR, USE_TYPO_METRICS
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = 920, -300, 0   # same as hhea and win
     os2.usWinAscent, os2.usWinDescent = 920, 300
     os2.achVendID = "VRLN"
     os2.sxHeight, os2.sCapHeight = S.XH, S.CH
