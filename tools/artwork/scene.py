@@ -344,7 +344,20 @@ def tape(img, rng):
         pts = P.wobble(pts, 0.6, rng, True, 2, 2)
         m = P.mask_of(W, H, lambda cc: (P.poly_path(cc, pts), cc.fill()))
         P.multiply(img, (0.75, 0.75, 0.72), np.roll(P.blur(m, 3), 3, 0) * 0.5)
-        P.wash(img, m, (0.94, 0.89, 0.72), rng, opacity=0.58, edge=0.25, gran=0.06, warp=0.8, cell=5)
+        P.wash(img, m, (0.93, 0.86, 0.67), rng, opacity=0.78, edge=0.25, gran=0.06, warp=0.8, cell=5)
+
+        def crinkle(ctx):
+            for k in range(7):
+                t = rng.uniform(-ln / 2 + 10, ln / 2 - 10)
+                x, y = cx + c * t, cy + s_ * t
+                ctx.set_source_rgba(0.6, 0.55, 0.42, 0.25)
+                ctx.set_line_width(1.0)
+                ctx.move_to(x - s_ * hw * 0.8, y + c * hw * 0.8)
+                ctx.line_to(x + s_ * hw * 0.8 + rng.normal(0, 2), y - c * hw * 0.8 + rng.normal(0, 2))
+                ctx.stroke()
+        cl = P.layer_of(W, H, crinkle)
+        cl[..., 3] *= m
+        P.over_layer(img, cl)
 def card(img, rng, outline):
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, outline), c.fill()))
     # shadow
