@@ -120,7 +120,8 @@ def torn_rect(w, h, margin, rng, amp=3.0):
 def black_panel():
     w, h = 752, 231
     rng = np.random.default_rng(752231)
-    outline = torn_rect(w, h, 7, rng, 2.2)
+    outline = torn_rect(w, h, 11, rng, 2.2)
+    outline = np.stack([np.clip(outline[:, 0], 3, w - 3), np.clip(outline[:, 1], 3, h - 3)], 1)
     m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
     # the paper's pale core shows a little along the tear
     outline2 = P.wobble(outline, 1.4, rng, True, 1.5, 2)
@@ -147,6 +148,8 @@ def black_panel():
     P.over(img, (0.78, 0.77, 0.72), edge * 0.9)
     out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
     out[out[..., 3] == 0] = 0
+    a = out[..., 3]
+    assert a[:2].max() == 0 and a[-2:].max() == 0 and a[:, :2].max() == 0 and a[:, -2:].max() == 0, "tear must stay inside"
     return out
 
 
