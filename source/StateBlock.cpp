@@ -360,9 +360,11 @@ std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
     if (lengthField <= 0)
         return {};
 
-    // The length may claim more than the block holds; a zero byte ends the text early.
+    // The length may claim more than the block holds; a zero byte ends the text early. Looking
+    // one byte past the longest usable text is enough to tell a text that is too long.
     const auto* textStart = bytes + 8;
-    const auto available = std::min (static_cast<std::size_t> (lengthField), static_cast<std::size_t> (sizeInBytes - 8));
+    const auto available = std::min ({ static_cast<std::size_t> (lengthField), static_cast<std::size_t> (sizeInBytes - 8),
+                                       maximumTextBytes + 1 });
     const auto* textEnd = std::find (textStart, textStart + available, '\0');
     const auto length = static_cast<std::size_t> (textEnd - textStart);
 
