@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -325,15 +325,48 @@ std::vector<juce::RangedAudioParameter*> parametersInIdOrder (juce::AudioProcess
     return parameters;
 }
 
-// What an entry's value must become before the framework reads it, if anything. The framework
-// would hand a NaN straight to the parameter, and a number beyond the float range reaches it
-// only through an overflowing conversion.
-std::optional<double> replacementValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& entry, float current)
+// The framework's number reader keeps an exponent in an int and overflows on one of ten or
+// more digits. Exponents that long mean infinity or zero anyway, so they are cut to four
+// digits first; every other text reads exactly as the framework reads it.
+double readNumber (const juce::var& stored)
+{
+    if (! stored.isString())
+        return static_cast<double> (stored);
+
+    auto text = stored.toString().toStdString();
+    const auto isDigit = [&text] (std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+
+    for (auto e = text.find_first_of ("eE"); e != std::string::npos; e = text.find_first_of ("eE", e + 1))
+    {
+        auto digits = e + 1;
+
+        if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+            ++digits;
+
+        while (isDigit (digits) && text[digits] == '0')
+            ++digits;
+
+        auto digitsEnd = digits;
+
+        while (isDigit (digitsEnd))
+            ++digitsEnd;
+
+        if (digitsEnd - digits > 4)
+            text.replace (digits, digitsEnd - digits, "9999");
+    }
+
+    return juce::String (text).getDoubleValue();
+}
+
+// The value an entry hands to the framework. The framework would read the text itself, hand a
+// NaN straight to the parameter, and take a number beyond the float range through an
+// overflowing conversion; an entry without a value stands for the default, as it does there.
+double usableValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& entry, float current)
 {
     if (! entry.hasProperty ("value"))
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
 
-    const auto value = static_cast<double> (entry.getProperty ("value"));
+    const auto value = readNumber (entry.getProperty ("value"));
 
     if (std::isnan (value))
         return current;
@@ -341,7 +374,7 @@ std::optional<double> replacementValue (const juce::RangedAudioParameter& parame
     if (std::abs (value) > static_cast<double> (std::numeric_limits<float>::max()))
         return value > 0.0 ? parameter.getNormalisableRange().end : parameter.getNormalisableRange().start;
 
-    return std::nullopt;
+    return value;
 }
 } // namespace
 
@@ -397,9 +430,7 @@ void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::Xm
                 continue;
 
             hasEntry = true;
-
-            if (const auto replacement = replacementValue (*parameter, entry, current))
-                entry.setProperty ("value", *replacement, nullptr);
+            entry.setProperty ("value", usableValue (*parameter, entry, current), nullptr);
         }
 
         // Left to the framework, the parameter would get a new entry holding only the "id", and

@@ -233,6 +233,9 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
         { "width 1e308", withWidth ("1e308"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
         { "width -1e308", withWidth ("-1e308"), { { "width", 0.0f } }, { R"(<PARAM id="width" value="0.0"/>)" } },
         { "width 1e400", withWidth ("1e400"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
+        // The framework's number reader overflows on an exponent this long.
+        { "width 1e3080000000", withWidth ("1e3080000000"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
+        { "width 1e-3080000000", withWidth ("1e-3080000000"), { { "width", 0.0f } }, { R"(<PARAM id="width" value="0.0"/>)" } },
         { "comments, an instruction before the root and references",
           blockWith (replaced (replaced (replaced (storedText, "<QUORVANE_STATE>", "<?note x?>\n<!-- 1 --><QUORVANE_STATE>"),
                                          "<PARAM id=\"glue\"", "<!-- a > b -->\n  <PARAM id=\"glue\""),
