@@ -73,3 +73,28 @@ TEST (ProcessorShell, RejectsLayoutsWithoutAStereoInput)
     stereo.outputBuses.add (Set::stereo());
     EXPECT_TRUE (processor.checkBusesLayoutSupported (stereo));
 }
+
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+
+TEST (ProcessorShell, FlushesDenormalsOnlyWhileProcessing)
+{
+    // Flush-to-zero and denormals-are-zero belong to the block; the host's own mode must be
+    // back when processBlock returns, on the early return for a mono buffer too.
+    constexpr unsigned int flushBits = 0x8040u;
+    const auto hostMode = _mm_getcsr();
+    _mm_setcsr (hostMode & ~flushBits);
+
+    OrvalumeAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::MidiBuffer midi;
+    for (const int channels : { 2, 1 })
+    {
+        juce::AudioBuffer<float> buffer { channels, 64 };
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (_mm_getcsr() & flushBits, 0u) << channels << " channel(s)";
+    }
+    _mm_setcsr (hostMode);
+}
+#endif

@@ -1,0 +1,595 @@
+"""The Quorvane scene: a cream paper card with a painted eye, a row of glass
+lamps and the macro knob, pasted onto a turquoise landscape with a rainbow.
+
+render() returns (background RGBA, eye/text plate RGB, rainbow highlight RGBA)
+as uint8 arrays, all registered on the same 1536 x 1024 grid.
+"""
+import math
+
+import numpy as np
+
+import paint as P
+
+W, H = 1536, 1024
+S = P.SLOPE
+
+EYE_CONTOUR = [(202, 452), (220, 427), (247, 398), (280, 356), (310, 334), (351, 320), (386, 316),
+               (426, 311), (460, 319), (500, 331), (535, 345), (570, 361), (607, 381), (637, 399),
+               (651, 410), (631, 425), (610, 448), (579, 470), (548, 492), (512, 512), (475, 521),
+               (438, 530), (398, 528), (358, 517), (320, 507), (285, 492), (251, 474), (221, 463),
+               (202, 452)]
+EYE_OUTLINE = [(427 + 1.04 * (x - 427), 420 + 1.06 * (y - 420)) for x, y in EYE_CONTOUR]
+LAMPS = [(242, 672), (283, 665), (324, 660), (366, 652), (534, 631), (576, 624), (617, 619), (661, 612)]
+KNOB_C, KNOB_R = (473.0, 803.0), 75.0
+CAPTION = (370, 838, 699, 934)        # x0, y0, x1, y1 inclusive
+RAINBOW_BOX = (650, 76, 1535, 685)
+RB_C = (1235.0, 745.0)               # rainbow centre (before tilt)
+RB_R0, RB_R1 = 395.0, 565.0          # inner / outer radius
+KEEP_CLEAR = [(1233, 565, 1540, 821), (985, 840, 1505, 942)]
+
+INK = (0.105, 0.14, 0.16)
+CREAM = (0.925, 0.885, 0.79)
+TURQ = P.hexrgb(0x379F8C)
+TEAL_D = (0.07, 0.27, 0.255)
+CORAL = (0.86, 0.41, 0.32)
+OCHRE = (0.89, 0.67, 0.31)
+
+
+def closed_y(x):
+    return 452 + (x - 202) * (-42.0 / 449.0)
+
+
+def tilt_y(x, y0, x0=0.0):
+    return y0 + (x - x0) * S
+
+
+# ---------------------------------------------------------------- masks
+def outline_mask():
+    return P.mask_of(W, H, lambda c: (P.poly_path(c, EYE_OUTLINE), c.fill()))
+
+
+def caption_mask():
+    m = np.zeros((H, W), np.float32)
+    x0, y0, x1, y1 = CAPTION
+    m[y0:y1 + 1, x0:x1 + 1] = 1
+    return m
+
+
+def plate_region_mask():
+    return ((outline_mask() > 0) | (caption_mask() > 0)).astype(np.uint8)
+
+
+def card_outline(rng):
+    # tilted rectangle, corners a little uneven, edges torn
+    tl, tr = (118, tilt_y(118, 262, 118) + 6), (776, tilt_y(776, 262, 118) - 4)
+    br, bl = (792, tilt_y(792, 1000, 118)), (104, 1012)
+    pts = []
+    for a, b in ((tl, tr), (tr, br), (br, bl), (bl, tl)):
+        for t in np.linspace(0, 1, 40, endpoint=False):
+            pts.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t))
+    return P.torn(pts, rng, amp=2.2, fine=1.0)
+
+
+# ---------------------------------------------------------------- pieces
+def sky(rng):
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    top = np.array([0.46, 0.76, 0.69], np.float32)
+    mid = np.array(TURQ, np.float32)
+    low = np.array([0.13, 0.45, 0.41], np.float32)
+    t = np.clip((yy - xx * S * 0.6) / H, 0, 1)[..., None]
+    img = np.where(t < 0.55, top + (mid - top) * (t / 0.55), mid + (low - mid) * ((t - 0.55) / 0.45))
+    # a soft light behind the rainbow
+    d = np.hypot(xx - 1180, yy - 330) / 700
+    img = img + (0.07 * np.clip(1 - d, 0, 1) ** 2)[..., None]
+    # broad wash strokes along the tilt
+    def strokes(ctx):
+        for i in range(160):
+            y = rng.uniform(-40, H)
+            x = rng.uniform(-200, W)
+            ln = rng.uniform(250, 700)
+            pts = [(x + k * ln / 6, y + k * ln / 6 * S + rng.normal(0, 4)) for k in range(7)]
+            pts = P.smooth_open(pts, 6)
+            col = P.mix(TURQ, (1, 1, 0.95) if rng.random() < 0.5 else TEAL_D, rng.uniform(0.1, 0.35))
+            P.bristle(ctx, pts, rng, col, rng.uniform(30, 90), rng.uniform(0.04, 0.10), hairs=18)
+    lay = P.layer_of(W, H, strokes)
+    P.over_layer(img, lay)
+    return img
+
+
+def hills(img, rng):
+    ridges = [
+        (700, 0.5, (0.16, 0.52, 0.47), 30),
+        (810, 0.75, (0.10, 0.38, 0.35), 22),
+        (905, 1.0, (0.06, 0.27, 0.26), 16),
+    ]
+    for base, k, col, amp in ridges:
+        xs = np.linspace(-20, W + 20, 60)
+        ys = [tilt_y(x, base, 700) + amp * math.sin(x / (180 + 90 * k) + base) +
+              rng.normal(0, amp * 0.25) for x in xs]
+        pts = P.smooth_open(list(zip(xs, ys)), 8) + [(W + 20, H + 20), (-20, H + 20)]
+        pts = P.wobble(pts, 1.2, rng, True, 3, 3)
+        m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
+        shade = P.fbm(H, W, rng, (180, 60, 20), (0.6, 0.3, 0.1))
+        colimg = np.array(col, np.float32) * (1 + 0.06 * shade[..., None])
+        # light along the ridge
+        edge = np.clip(m - P.blur(m, 10), 0, 1)
+        P.over(img, colimg, m)
+        P.over(img, P.mix(col, (0.85, 0.95, 0.85), 0.35), edge * 1.3)
+        # dry-brush texture inside the hill
+        def tex(ctx):
+            ctx.save()
+            P.poly_path(ctx, pts)
+            ctx.clip()
+            for i in range(60):
+                x = rng.uniform(-100, W)
+                y = tilt_y(x, base + rng.uniform(0, 200), 700)
+                ln = rng.uniform(120, 400)
+                sp = [(x + j * ln / 4, y + j * ln / 4 * S + rng.normal(0, 3)) for j in range(5)]
+                P.bristle(ctx, P.smooth_open(sp, 5), rng, P.mix(col, (0, 0, 0), 0.3) if i % 2 else
+                          P.mix(col, (1, 1, 1), 0.2), rng.uniform(14, 40), 0.12, hairs=10)
+            ctx.restore()
+        P.over_layer(img, P.layer_of(W, H, tex))
+
+
+def sun(img, rng):
+    cx, cy, r = 560.0, 128.0, 58.0
+    glow = P.mask_of(W, H, lambda c: (c.arc(cx, cy, r * 1.9, 0, 2 * math.pi), c.fill()))
+    P.over(img, (1.0, 0.93, 0.7), P.blur(glow, 30) * 0.35)
+    disc = P.wobble(P.ellipse_pts(cx, cy, r, r, 120), 1.2, rng)
+    m = P.mask_of(W, H, lambda c: (P.poly_path(c, disc), c.fill()))
+    tex = P.fbm(H, W, rng, (40, 12, 4), (0.5, 0.3, 0.2))
+    col = np.array(OCHRE, np.float32) * (1 + 0.07 * tex[..., None])
+    P.over(img, col, m)
+    yy, xx = np.mgrid[0:H, 0:W]
+    hl = np.clip(1 - np.hypot(xx - (cx - 18), yy - (cy - 20)) / r, 0, 1) ** 1.5
+    P.over(img, (1.0, 0.92, 0.62), hl * m * 0.7)
+
+    def rays(ctx):
+        for i in range(18):
+            a = i / 18 * 2 * math.pi + rng.normal(0, 0.05)
+            r0, r1 = r + 12, r + rng.uniform(28, 50)
+            pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 6)]
+            P.pencil(ctx, pts, rng, P.mix(OCHRE, INK, 0.35), 2.0, 0.7, 2, 0.6)
+        P.pencil(ctx, disc, rng, P.mix(OCHRE, INK, 0.5), 1.5, 0.6, 2, 0.5, closed=True)
+    P.over_layer(img, P.layer_of(W, H, rays))
+
+
+def rainbow_bands():
+    """Per-band coverage arrays (outer to inner) of the tilted rainbow arc."""
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    c, s = math.cos(-P.TILT), math.sin(-P.TILT)
+    dx, dy = xx - RB_C[0], yy - RB_C[1]
+    u, v = dx * c - dy * s, dx * s + dy * c
+    r = np.hypot(u, v)
+    cols = [(0.85, 0.35, 0.30), (0.93, 0.58, 0.30), (0.96, 0.84, 0.45),
+            (0.50, 0.76, 0.45), (0.30, 0.58, 0.76), (0.49, 0.39, 0.66)]
+    n = len(cols)
+    edges = np.linspace(RB_R1, RB_R0, n + 1)
+    above = np.clip((-v + 10) / 20, 0, 1)        # only the upper half of the circle
+    bands = []
+    for i in range(n):
+        a = np.clip((edges[i] - r) / 2.0 + 0.5, 0, 1) * np.clip((r - edges[i + 1]) / 2.0 + 0.5, 0, 1)
+        bands.append(a * above)
+    return bands, cols, r, u, v
+
+
+def rainbow(img, rng):
+    bands, cols, r, u, v = rainbow_bands()
+    grain = P.fbm(H, W, rng, (60, 20, 6, 2), (0.35, 0.3, 0.2, 0.15))
+    # painted wobble of the band edges
+    warp = P.value_noise(H, W, 40, rng) * 4.0
+    rr = r + warp
+    edges = np.linspace(RB_R1, RB_R0, len(cols) + 1)
+    above = np.clip((-v + 10) / 20, 0, 1)
+    # fade the feet (towards the horizon) so clouds can take over
+    feet = np.clip((-v - 40) / 150, 0, 1)
+    total = np.zeros((H, W), np.float32)
+    for i, col in enumerate(cols):
+        a = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1)
+        a = a * above * feet
+        c = np.array(col, np.float32) * (1 + 0.08 * grain[..., None])
+        P.over(img, c, a * (0.82 + 0.12 * grain))
+        total += a
+    # brush hairs along the arc
+    def hairs(ctx):
+        for i in range(90):
+            rad = rng.uniform(RB_R0 + 3, RB_R1 - 3)
+            a0 = rng.uniform(math.pi * 1.02, math.pi * 1.9)
+            a1 = a0 + rng.uniform(0.1, 0.35)
+            pts = []
+            for t in np.linspace(a0, a1, 30):
+                x, y = math.cos(t) * rad, math.sin(t) * rad
+                cx, sx = math.cos(P.TILT), math.sin(P.TILT)
+                pts.append((RB_C[0] + x * cx - y * sx, RB_C[1] + x * sx + y * cx))
+            P.bristle(ctx, pts, rng, (1, 1, 0.95) if i % 3 else (0.2, 0.2, 0.3), rng.uniform(6, 16),
+                      0.10, hairs=6)
+    lay = P.layer_of(W, H, hairs)
+    lay[..., 3] *= np.clip(total, 0, 1)
+    P.over_layer(img, lay)
+    return np.clip(total, 0, 1)
+
+
+def clouds(img, rng, centres):
+    masks = []
+    for (cx, cy, sc) in centres:
+        def puff(ctx, cx=cx, cy=cy, sc=sc):
+            for i in range(9):
+                x = cx + (i - 4) * 28 * sc + rng.normal(0, 6)
+                y = cy - (1 - abs(i - 4) / 4.5) * 34 * sc + rng.normal(0, 4) + (i - 4) * 28 * sc * S
+                rr = sc * (30 + 22 * (1 - abs(i - 4) / 4.5)) + rng.normal(0, 3)
+                ctx.new_path()
+                pts = P.wobble(P.ellipse_pts(x, y, rr, rr * 0.82, 60), 1.0, rng)
+                P.poly_path(ctx, pts)
+                ctx.fill()
+            ctx.rectangle(cx - 130 * sc, cy - 10 * sc + 0, 260 * sc, 30 * sc)
+            ctx.fill()
+        m = P.mask_of(W, H, puff)
+        yy = np.arange(H, dtype=np.float32)[:, None]
+        shade = np.clip((yy - (cy - 60 * sc)) / (100 * sc), 0, 1)
+        col = np.array((0.97, 0.95, 0.88), np.float32)[None, None] * (1 - 0.16 * shade[..., None])
+        col = col + np.array((-0.05, 0.0, 0.02), np.float32) * shade[..., None]
+        P.over(img, np.broadcast_to(col, (H, W, 3)), m * 0.96)
+        edge = np.clip(m - P.blur(m, 3), 0, 1)
+        P.over(img, P.mix(TEAL_D, INK, 0.3), edge * 0.6)
+        masks.append(m)
+    return np.clip(sum(masks), 0, 1)
+
+
+def card(img, rng, outline):
+    m = P.mask_of(W, H, lambda c: (P.poly_path(c, outline), c.fill()))
+    # shadow
+    sh = np.roll(np.roll(P.blur(m, 10), 9, 0), 7, 1)
+    P.multiply(img, (0.35, 0.42, 0.42), sh * 0.8)
+    tex = P.fbm(H, W, rng, (200, 70, 20, 6, 2), (0.3, 0.25, 0.2, 0.15, 0.1))
+    fib = P.fibres(H, W, rng, 5000)
+    inner = P.blur(m, 28)
+    age = np.clip(1 - (inner - 0.5) * 2, 0, 1) * m    # darker toward the edges
+    col = np.array(CREAM, np.float32)[None, None] * (1 + 0.035 * tex[..., None] + 0.03 * fib[..., None])
+    col = col * (1 - 0.12 * age[..., None]) + np.array((0.03, 0.0, -0.05)) * age[..., None]
+    P.over(img, col, m)
+    # torn white core along the edge
+    core = np.clip(m - P.blur(m, 1.5) * 1.0, 0, 1)
+    P.over(img, (1, 1, 0.97), core * 1.5)
+    return m
+
+
+def card_marks(img, rng):
+    """Pencil guides, the eyebrow and the lamp rail on the card."""
+    def draw(ctx):
+        # ruled guide lines along the tilt
+        for y0 in (300, 960):
+            pts = [(x, tilt_y(x, y0, 118)) for x in np.linspace(150, 760, 30)]
+            P.pencil(ctx, pts, rng, (0.45, 0.5, 0.52), 1.0, 0.35, 1, 0.5)
+        # eyebrow: a soft brushed arc above the eye
+        brow = P.smooth_open([(200, 372), (260, 300), (350, 262), (450, 252), (560, 268), (655, 318)], 10)
+        P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.4), 20, 0.55, hairs=22)
+        # lid crease, pencil
+        crease = P.smooth_open([(238, 372), (300, 318), (380, 292), (460, 292), (560, 315), (640, 372)], 10)
+        P.pencil(ctx, crease, rng, P.mix(INK, CORAL, 0.3), 2.0, 0.55, 2, 0.7)
+        # cheek blush strokes
+        for i in range(5):
+            y = 575 + i * 8
+            pts = [(x, tilt_y(x, y, 160) + rng.normal(0, 1)) for x in np.linspace(520 + i * 6, 690 - i * 4, 10)]
+            P.bristle(ctx, pts, rng, CORAL, 12, 0.05, hairs=6)
+    P.over_layer(img, P.layer_of(W, H, draw))
+
+
+def lamp_rail(img, rng):
+    groups = [LAMPS[:4], LAMPS[4:]]
+    for g in groups:
+        (x0, y0), (x1, y1) = g[0], g[-1]
+        dx, dy = x1 - x0, y1 - y0
+        ln = math.hypot(dx, dy)
+        ux, uy = dx / ln, dy / ln
+        nx, ny = -uy, ux
+        ext, hw = 34, 27
+        pts = [(x0 - ux * ext + nx * hw, y0 - uy * ext + ny * hw), (x1 + ux * ext + nx * hw, y1 + uy * ext + ny * hw),
+               (x1 + ux * ext - nx * hw, y1 + uy * ext - ny * hw), (x0 - ux * ext - nx * hw, y0 - uy * ext - ny * hw)]
+        pts = P.smooth_closed(pts, 2)
+        pts = P.wobble(pts, 1.0, rng, True, 3, 5)
+        m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
+        P.multiply(img, (0.5, 0.5, 0.5), np.roll(P.blur(m, 5), 5, 0) * 0.5)
+        tex = P.fbm(H, W, rng, (50, 15, 4), (0.4, 0.35, 0.25))
+        col = np.array(P.mix(TEAL_D, INK, 0.55), np.float32) * (1 + 0.18 * tex[..., None])
+        P.over(img, col, m)
+        rim = np.clip(P.blur(m, 2) - P.blur(m, 6), 0, 1)
+        P.over(img, (0.55, 0.7, 0.65), rim * 0.5)
+    # screws
+    def screws(ctx):
+        for g in groups:
+            (x0, y0), (x1, y1) = g[0], g[-1]
+            for (x, y) in ((x0 - 24, y0 + 2), (x1 + 24, y1 - 2)):
+                ctx.set_source_rgba(0.7, 0.66, 0.52, 1)
+                ctx.arc(x, y, 4.5, 0, 2 * math.pi)
+                ctx.fill()
+                ctx.set_source_rgba(*INK, 1)
+                ctx.set_line_width(1.4)
+                ctx.move_to(x - 3, y + 1.5)
+                ctx.line_to(x + 3, y - 1.5)
+                ctx.stroke()
+    P.over_layer(img, P.layer_of(W, H, screws))
+
+
+def lamps(img, rng):
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    for (cx, cy) in LAMPS:
+        # socket: brass ring
+        sock = P.mask_of(W, H, lambda c: (c.save(), c.translate(cx, cy), c.scale(22, 23), c.arc(0, 0, 1, 0, 6.2832),
+                                          c.restore(), c.fill()))
+        d = ((xx - cx) / 22) ** 2 + ((yy - cy) / 23) ** 2
+        lit = np.clip(1 - np.hypot(xx - cx + 8, yy - cy + 8) / 30, 0, 1)
+        brass = np.stack([0.50 + 0.35 * lit, 0.43 + 0.30 * lit, 0.28 + 0.2 * lit], 2)
+        P.over(img, brass, sock)
+        P.over(img, INK, np.clip(sock - np.clip((1.0 - d) * 6, 0, 1), 0, 1) * 0.7)
+        # glass
+        glass = P.mask_of(W, H, lambda c: (c.save(), c.translate(cx, cy), c.scale(14, 15), c.arc(0, 0, 1, 0, 6.2832),
+                                           c.restore(), c.fill()))
+        g = np.clip(1 - np.hypot((xx - cx) / 14, (yy - cy) / 15), 0, 1)
+        gcol = np.stack([0.80 + 0.12 * g, 0.80 + 0.11 * g, 0.75 + 0.1 * g], 2)
+        P.over(img, gcol, glass)
+        ring = np.clip(glass - np.clip((1 - np.hypot((xx - cx) / 14, (yy - cy) / 15)) * 10, 0, 1), 0, 1)
+        P.over(img, (0.35, 0.33, 0.3), ring * 0.8)
+        hl = np.clip(1 - np.hypot((xx - cx + 5) / 5, (yy - cy + 6) / 3.5), 0, 1)
+        P.over(img, (1, 1, 1), hl * 0.9)
+
+
+def knob(img, rng):
+    cx, cy = KNOB_C
+    r = KNOB_R
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    # ticks in pencil around the knob
+    def ticks(ctx):
+        for i in range(11):
+            a = math.radians(-135 + i * 27) - math.pi / 2
+            r0, r1 = r + 9, r + (22 if i in (0, 5, 10) else 15)
+            pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 4)]
+            P.pencil(ctx, pts, rng, INK, 2.6, 0.85, 2, 0.4)
+    P.over_layer(img, P.layer_of(W, H, ticks))
+    # cast shadow
+    sh = P.mask_of(W, H, lambda c: (c.arc(cx + 8, cy + 10, r, 0, 2 * math.pi), c.fill()))
+    P.multiply(img, (0.45, 0.45, 0.45), P.blur(sh, 7) * 0.8)
+    body = P.wobble(P.ellipse_pts(cx, cy, r - 1, r - 1, 160), 0.7, rng)
+    m = P.mask_of(W, H, lambda c: (P.poly_path(c, body), c.fill()))
+    dd = np.hypot(xx - cx, yy - cy) / r
+    lite = np.clip(1 - np.hypot(xx - (cx - 28), yy - (cy - 30)) / (r * 1.4), 0, 1)
+    tex = P.fbm(H, W, rng, (30, 10, 3), (0.4, 0.35, 0.25))
+    base = np.array(P.mix(TEAL_D, INK, 0.35), np.float32)
+    col = base[None, None] * (0.8 + 0.9 * lite[..., None] + 0.08 * tex[..., None])
+    P.over(img, col, m)
+    # edge bevel ring
+    bev = np.clip(1 - np.abs(dd - 0.86) / 0.05, 0, 1) * m
+    P.over(img, (0.55, 0.78, 0.72), bev * 0.35)
+    rim = np.clip((dd - 0.93) / 0.05, 0, 1) * m
+    P.over(img, INK, rim * 0.9)
+    # knurled grip strokes
+    def grip(ctx):
+        for i in range(48):
+            a = i / 48 * 2 * math.pi
+            pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in (r * 0.88, r * 0.95)]
+            ctx.set_source_rgba(0.02, 0.05, 0.06, 0.55)
+            ctx.set_line_width(2.2)
+            ctx.move_to(*pts[0])
+            ctx.line_to(*pts[1])
+            ctx.stroke()
+        P.pencil(ctx, body, rng, INK, 2.0, 0.8, 2, 0.5, closed=True)
+    P.over_layer(img, P.layer_of(W, H, grip))
+    # glossy highlight
+    hl = np.clip(1 - np.hypot((xx - (cx - 26)) / 26, (yy - (cy - 32)) / 14), 0, 1) ** 1.3
+    P.over(img, (0.9, 0.97, 0.93), hl * 0.5 * m)
+
+
+# ---------------------------------------------------------------- eye
+def eye_open(img, rng):
+    cont = P.smooth_closed(EYE_CONTOUR, 6)
+    m = P.mask_of(W, H, lambda c: (P.poly_path(c, cont), c.fill()))
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    # eyeball: warm white with a shadow under the upper lid and toward the corners
+    inner = P.blur(m, 18)
+    tex = P.fbm(H, W, rng, (40, 12, 3), (0.4, 0.35, 0.25))
+    white = np.array((0.96, 0.94, 0.89), np.float32)[None, None] * (1 + 0.02 * tex[..., None])
+    shade = np.clip(1 - inner * 1.4, 0, 1)
+    white = white * (1 - 0.30 * shade[..., None]) + np.array((0.02, -0.02, 0.0)) * shade[..., None]
+    P.over(img, white, m)
+    topsh = np.clip((closed_y(xx) - yy) / 110, 0, 1) * m
+    P.multiply(img, (0.78, 0.82, 0.86), topsh * 0.5)
+    # iris
+    icx, icy, ir = 432.0, 424.0, 100.0
+    d = np.hypot(xx - icx, yy - icy) / ir
+    ang = np.arctan2(yy - icy, xx - icx)
+    radial = P.value_noise(1, 720, 8, rng)[0]
+    rays = radial[((ang + math.pi) / (2 * math.pi) * 719).astype(int)]
+    rays2 = np.sin(ang * 47 + 3 * np.sin(ang * 5)) * 0.5
+    iris_m = np.clip((1 - d) * ir / 1.2, 0, 1) * m
+    c_out = np.array((0.05, 0.30, 0.30), np.float32)
+    c_mid = np.array((0.24, 0.64, 0.57), np.float32)
+    c_in = np.array((0.83, 0.63, 0.28), np.float32)
+    t = np.clip(d, 0, 1)[..., None]
+    iris = np.where(t > 0.55, c_mid + (c_out - c_mid) * ((t - 0.55) / 0.45) ** 1.5,
+                    c_in + (c_mid - c_in) * np.clip((t - 0.36) / 0.19, 0, 1))
+    iris = iris * (1 + 0.14 * rays[..., None] + 0.08 * rays2[..., None] * (t > 0.4))
+    P.over(img, iris, iris_m)
+    ring = np.clip(1 - np.abs(d - 0.97) / 0.05, 0, 1) * m
+    P.over(img, (0.03, 0.15, 0.16), ring * 0.9)
+    # pupil
+    pup = np.clip((0.37 - d) * ir / 1.2, 0, 1) * m
+    P.over(img, (0.04, 0.06, 0.08), pup)
+    # upper-lid shadow across the iris
+    P.multiply(img, (0.55, 0.6, 0.65), np.clip((closed_y(xx) - 40 - yy) / 70, 0, 1) * iris_m * 0.6)
+    # highlights
+    for hx, hy, rx, ry, a in ((398, 388, 17, 13, 0.95), (468, 458, 7, 5, 0.6)):
+        h = np.clip(1 - np.hypot((xx - hx) / rx, (yy - hy) / ry), 0, 1) ** 0.6
+        P.over(img, (1, 1, 1), h * a * m)
+    # lids: bold ink liner on the upper lid, fine line on the lower one
+    up = cont[:len(cont) // 2 + 1]
+    lo = cont[len(cont) // 2:] + [cont[0]]
+
+    def lids(ctx):
+        P.bristle(ctx, P.resample(up, 2), rng, INK, 9.5, 0.9, hairs=10, dry=0.0)
+        q = P.resample(up, 2)
+        for i in range(len(q) - 1):
+            t = i / (len(q) - 1)
+            ctx.set_source_rgba(*INK, 0.9)
+            ctx.set_line_width(2.5 + 6.0 * math.sin(math.pi * min(1, t * 1.1)))
+            ctx.move_to(*q[i])
+            ctx.line_to(*q[i + 1])
+            ctx.stroke()
+        P.pencil(ctx, lo, rng, P.mix(INK, CORAL, 0.35), 2.6, 0.8, 2, 0.3)
+    P.over_layer(img, P.layer_of(W, H, lids))
+
+
+def eye_wing(img, rng):
+    """Liner flick beyond the outer corner; shared by open and closed eye."""
+    def draw(ctx):
+        ctx.set_source_rgba(*INK, 0.92)
+        ctx.move_to(644, 404)
+        ctx.curve_to(662, 398, 680, 388, 700, 372)
+        ctx.curve_to(684, 392, 668, 406, 650, 415)
+        ctx.close_path()
+        ctx.fill()
+        # tear-duct touch at the inner corner
+        ctx.set_source_rgba(*CORAL, 0.5)
+        ctx.arc(197, 453, 3.5, 0, 2 * math.pi)
+        ctx.fill()
+    P.over_layer(img, P.layer_of(W, H, draw))
+
+
+def eye_closed(img, rng):
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    lid = closed_y(xx)
+    om = outline_mask()
+    # the lid skin: a faint warm shading above the lid line, a soft crease shadow below it
+    above = np.clip((lid - yy) / 90, 0, 1) * np.clip((lid - yy) * 0.5, 0, 1) * om
+    P.multiply(img, (0.93, 0.86, 0.8), above * 0.6)
+    below = np.clip(1 - (yy - lid) / 24, 0, 1) * (yy > lid) * om
+    P.multiply(img, (0.82, 0.8, 0.78), below * 0.45)
+
+    def draw(ctx):
+        # lid line
+        pts = [(x, closed_y(x) + 3.0 * math.sin((x - 202) / 449 * math.pi)) for x in np.linspace(202, 651, 60)]
+        q = P.resample(pts, 2)
+        for i in range(len(q) - 1):
+            t = i / (len(q) - 1)
+            ctx.set_source_rgba(*INK, 0.92)
+            ctx.set_line_width(2.5 + 6.5 * math.sin(math.pi * t) ** 0.7)
+            ctx.move_to(*q[i])
+            ctx.line_to(*q[i + 1])
+            ctx.stroke()
+        # lashes hanging down, fanning toward the corners
+        n = 19
+        for i in range(n):
+            t = (i + 0.8) / (n + 0.6)
+            x = 202 + 449 * t
+            y = closed_y(x) + 3.0 * math.sin(t * math.pi)
+            ln = 16 + 20 * math.sin(math.pi * t) + rng.uniform(-3, 3)
+            lean = (t - 0.5) * 1.1 + rng.uniform(-0.08, 0.08)
+            ex, ey = x + math.sin(lean) * ln, y + math.cos(lean) * ln
+            ctx.set_source_rgba(*INK, 0.9)
+            for k in range(6):
+                u = k / 5
+                ctx.set_line_width(3.2 * (1 - u) + 0.6)
+                bx = x + (ex - x) * u + 4 * lean * u * u
+                by = y + (ey - y) * u - 5 * u * u
+                if k == 0:
+                    ctx.move_to(bx, by)
+                else:
+                    ctx.line_to(bx, by)
+                    ctx.stroke()
+                    ctx.move_to(bx, by)
+        # the crease of the closed lid
+        cr = P.smooth_open([(250, 420), (330, 392), (430, 382), (530, 384), (612, 398)], 10)
+        P.pencil(ctx, cr, rng, P.mix(INK, CORAL, 0.4), 1.8, 0.45, 2, 0.6)
+    lay = P.layer_of(W, H, draw)
+    lay[..., 3] *= om
+    P.over_layer(img, lay)
+
+
+# ---------------------------------------------------------------- caption
+def caption(img, rng, strength):
+    import lettering
+    x0, y0, x1, y1 = CAPTION
+    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, strength)
+    cm = caption_mask()
+    lay[..., 3] *= cm
+    P.over_layer(img, lay)
+
+
+# ---------------------------------------------------------------- finish
+def finish(img, rng_seed):
+    rng = np.random.default_rng(rng_seed)
+    g = P.fbm(H, W, rng, (8, 3, 1), (0.4, 0.35, 0.25))
+    out = img * (1 + 0.035 * g[..., None])
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    vig = np.hypot((xx - W / 2) / (W * 0.7), (yy - H * 0.45) / (H * 0.75))
+    out = out * (1 - 0.22 * np.clip(vig - 0.45, 0, 1)[..., None])
+    # bottom rows: one calm dark turquoise, so its stretch below the scene is seamless
+    band = np.array((0.07, 0.27, 0.255), np.float32)
+    tb = np.clip((yy - 990) / 26, 0, 1)[..., None]
+    out = out * (1 - tb) + band * tb
+    return np.clip(out, 0, 1)
+
+
+def render():
+    rng = np.random.default_rng(20260412)
+    img = sky(rng)
+    sun(img, rng)
+    rb_total = rainbow(img, rng)
+    cl = clouds(img, rng, [(860, 660, 1.25), (1010, 690, 0.9), (1480, 520, 0.8), (150, 150, 0.7)])
+    hills(img, rng)
+    outline = card_outline(rng)
+    card_m = card(img, rng, outline)
+    card_marks(img, rng)
+    lamp_rail(img, rng)
+    lamps(img, rng)
+    knob(img, rng)
+
+    bg = img.copy()
+    pl = img.copy()
+    eye_open(bg, np.random.default_rng(7))
+    eye_wing(bg, np.random.default_rng(8))
+    caption(bg, np.random.default_rng(9), 0.16)
+    eye_closed(pl, np.random.default_rng(10))
+    eye_wing(pl, np.random.default_rng(8))
+    caption(pl, np.random.default_rng(9), 1.0)
+    bg = finish(bg, 99)
+    pl = finish(pl, 99)
+
+    bg8 = P.to_u8(bg)
+    pl8 = P.to_u8(pl)
+    om = outline_mask()[..., None]
+    plate = P.to_u8(bg * (1 - om) + pl * om)
+    plate = np.where(om > 0, plate, bg8)
+    cm = caption_mask()[..., None] > 0
+    plate = np.where(cm, pl8, plate)
+    bg_rgba = np.concatenate([bg8, np.full((H, W, 1), 255, np.uint8)], 2)
+
+    flash = rainbow_flash(card_m, cl)
+    return bg_rgba, plate, flash
+
+
+def rainbow_flash(card_m, cloud_m):
+    bands, cols, r, u, v = rainbow_bands()
+    hi = [P.mix(c, (1, 1, 1), 0.35) for c in cols]
+    feet = np.clip((-v - 40) / 150, 0, 1)
+    rgb = np.zeros((H, W, 3), np.float32)
+    a = np.zeros((H, W), np.float32)
+    for b, c in zip(bands, hi):
+        rgb += np.array(c, np.float32) * b[..., None]
+        a += b
+    a = np.clip(a, 0, 1)
+    rgb = rgb / np.maximum(a, 1e-6)[..., None]
+    glow = P.blur(a, 14)
+    core = np.clip(1 - np.abs(r - (RB_R0 + RB_R1) / 2) / ((RB_R1 - RB_R0) / 2 + 20), 0, 1)
+    alpha = np.clip(a * 0.95 + glow * 0.5, 0, 1) * feet
+    rgb = rgb * (1 - 0.3 * core[..., None]) + 0.3 * core[..., None]
+    rgb = np.where(a[..., None] > 0.01, rgb, np.array(hi[2], np.float32))
+    vis = np.clip(1 - card_m * 1.2 - cloud_m * 0.7, 0, 1)
+    alpha *= vis
+    # keep the clickable shape inside its box
+    x0, y0, x1, y1 = RAINBOW_BOX
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    box = (np.clip((xx - x0) / 12, 0, 1) * np.clip((x1 + 1 - xx) / 2, 0, 1) *
+           np.clip((yy - y0) / 12, 0, 1) * np.clip((y1 - yy) / 12, 0, 1))
+    alpha *= box
+    out = np.concatenate([P.to_u8(rgb), P.to_u8(alpha)[..., None]], 2)
+    out[out[..., 3] == 0] = 0
+    return out
