@@ -274,34 +274,37 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xFF379F8C));
 
     if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, 0, 0, 750, 500, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+        windowScene.draw (g, backgroundImage, 750, 500);
 
     if (textPlateImage.isValid())
     {
         // The plate carries the product caption that replaces the scene's.
         const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (artworkSpace);
-        g.drawImage (textPlateImage, 370, 838, 330, 97, 370, 838, 330, 97);
+        juce::Path caption;
+        caption.addRectangle (370.0f, 838.0f, 330.0f, 97.0f);
+        g.reduceClipRegion (caption, artworkSpace);
+        windowPlate.draw (g, textPlateImage, 750, 500);
     }
 
     if (textPlateImage.isValid() && backgroundImage.isValid() && animation.eyeOpen < 1.0f)
     {
-        // Inside the outline the plate's closed eye covers the scene's open one; the scene
-        // shows again only through the opening between the lids.
+        // Inside the outline the plate's closed eye covers the scene's open one (the outline
+        // lies within the plate's eye rectangle); the scene shows again only through the
+        // opening between the lids.
         const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (artworkSpace);
-        g.reduceClipRegion (eyeOutlinePath());
-        g.drawImage (textPlateImage, 190, 295, 480, 245, 190, 295, 480, 245);
+        g.reduceClipRegion (eyeOutlinePath(), artworkSpace);
+        windowPlate.draw (g, textPlateImage, 750, 500);
 
         if (animation.eyeOpen <= 0.001f)
         {
             g.setColour (juce::Colour (0x73BEB7AA));
-            g.strokePath (closedLidPath(), juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.strokePath (closedLidPath(), juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                          artworkSpace);
         }
         else
         {
-            g.reduceClipRegion (eyeOpeningPath (animation.eyeOpen));
-            g.drawImage (backgroundImage, 0, 0, 1536, 1024, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+            g.reduceClipRegion (eyeOpeningPath (animation.eyeOpen), artworkSpace);
+            windowScene.draw (g, backgroundImage, 750, 500);
         }
     }
 

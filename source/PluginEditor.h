@@ -3,6 +3,7 @@
 #include "OrvalumeLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "RainbowSecretButton.h"
+#include "ResampledPicture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,6 +80,9 @@ private:
     std::atomic<float>* macroValue = nullptr;
     EditorAnimation animation;
     double lastTimerMs = 0.0;
+
+    // The scene and the plate as the window shows them, kept ready for the repaints.
+    ResampledPicture windowScene, windowPlate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessorEditor)
 };

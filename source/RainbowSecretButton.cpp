@@ -45,5 +45,5 @@ void RainbowSecretButton::paintButton (juce::Graphics& g, bool, bool)
         return;
 
     g.setOpacity (bloomOpacity);
-    g.drawImage (rainbowImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);
+    shownImage.draw (g, rainbowImage, getWidth(), getHeight());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResampledPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The hidden switch of the rainbow bloom: a toggle with no face of its own that answers the
@@ -18,6 +20,7 @@ public:
 
 private:
     const juce::Image rainbowImage;
+    ResampledPicture shownImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RainbowSecretButton)
 };

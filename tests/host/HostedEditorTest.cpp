@@ -12,10 +12,14 @@
 #include <thread>
 
 #if JUCE_LINUX || JUCE_BSD
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+// JUCE's own pump of the Linux message queue (it moved into juce::detail with JUCE 8).
+ #if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::detail::dispatchNextMessageOnSystemQueue;
+ #else
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::dispatchNextMessageOnSystemQueue;
+ #endif
 #endif
 
 namespace
@@ -66,27 +70,28 @@ private:
 };
 
 // The hosting library is built without modal loops, so MessageManager::runDispatchLoopUntil
-// is not there; this is the same loop over JUCE's own pump of the Linux message queue (the
-// only system these window tests run on).
+// is not there; this is the same loop over the message queue's pump (these window tests run
+// under X only).
 void runMessageLoop (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
     while (juce::Time::getMillisecondCounter() < end)
     {
        #if JUCE_LINUX || JUCE_BSD
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextMessageOnSystemQueue (true))
        #endif
             juce::Thread::sleep (1);
     }
 }
 
-// A host's window: the hosted editor on the desktop, as a top-level X window.
-std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+// A host's window: the hosted editor on the desktop, as a top-level X window. The tests run
+// side by side on one display, so each keeps to its own part of the screen.
+std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditorIfNeeded() };
     if (editor != nullptr)
     {
-        editor->setTopLeftPosition (10, 10);
+        editor->setTopLeftPosition (topLeft);
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -98,18 +103,28 @@ juce::File screenshotFolder()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
 }
 
-// Captures one X window, children included, into a PNG; returns the decoded image.
-juce::Image captureWindow (juce::Component& window, const juce::File& png)
+// Captures one X window, children included, into a PNG and decodes it; on failure the image
+// is invalid and the capture's messages are in `problem`.
+juce::Image captureWindow (juce::Component& window, const juce::File& png, juce::String& problem)
 {
     png.getParentDirectory().createDirectory();
-    png.deleteFile();
+    window.toFront (false); // what covers the window would be captured instead
     const auto id = reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle());
-    const auto command = "xwd -silent -id " + juce::String (static_cast<juce::int64> (id)) + " | xwdtopnm 2>/dev/null | pnmtopng > "
+    const auto command = "xwd -silent -id " + juce::String (static_cast<juce::int64> (id)) + " | xwdtopnm | pnmtopng > "
                        + png.getFullPathName().quoted();
-    juce::ChildProcess capture;
-    if (! capture.start (juce::StringArray { "sh", "-c", command }) || ! capture.waitForProcessToFinish (20000))
-        return {};
-    return juce::ImageFileFormat::loadFrom (png);
+    // A window that the X server has not mapped yet cannot be captured: try again a little later.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        png.deleteFile();
+        juce::ChildProcess capture;
+        if (! capture.start (juce::StringArray { "sh", "-c", command }, juce::ChildProcess::wantStdErr))
+            break;
+        problem = capture.readAllProcessOutput();
+        if (auto image = juce::ImageFileFormat::loadFrom (png); image.isValid())
+            return image;
+        runMessageLoop (200);
+    }
+    return {};
 }
 
 int distance (juce::Colour a, juce::Colour b)
@@ -141,26 +156,27 @@ protected:
 
 TEST_F (HostedEditor, PaintsTheSceneAndLightsTheLampsWhileAudioRuns)
 {
-    auto window = openWindow (*plugin);
+    auto window = openWindow (*plugin, { 0, 0 });
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getWidth(), 750);
     EXPECT_EQ (window->getHeight(), 730);
     runMessageLoop (400);
-    const auto quiet = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-quiet.png"));
+    juce::String problem;
+    const auto quiet = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-quiet.png"), problem);
+    ASSERT_TRUE (quiet.isValid()) << "no screenshot (are xwd and netpbm installed?): " << problem;
 
     int blocksWhileOpen = 0;
     juce::Image playing;
     {
         const AudioThread audio { *plugin };
         runMessageLoop (600);
-        playing = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor.png"));
+        playing = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor.png"), problem);
         blocksWhileOpen = audio.blocksProcessed();
     }
     window.reset();
 
     EXPECT_GT (blocksWhileOpen, 10);
-    ASSERT_TRUE (quiet.isValid()) << "no screenshot: are xwd and netpbm installed?";
-    ASSERT_TRUE (playing.isValid());
+    ASSERT_TRUE (playing.isValid()) << problem;
     ASSERT_EQ (playing.getWidth(), 750);
     ASSERT_EQ (playing.getHeight(), 730);
 
@@ -180,7 +196,7 @@ TEST_F (HostedEditor, OpensAndClosesAgainAndAgainWhileAudioRuns)
     const AudioThread audio { *plugin };
     for (int round = 0; round < 20; ++round)
     {
-        auto window = openWindow (*plugin);
+        auto window = openWindow (*plugin, { 760, 0 });
         ASSERT_NE (window, nullptr) << "round " << round;
         runMessageLoop (round % 4 == 0 ? 80 : 15);
         window.reset();

@@ -87,7 +87,7 @@ protected:
 TEST_F (LookAndFeelTest, EveryFontIsTheScribbleFace)
 {
     ASSERT_NE (lookAndFeel.scribbleTypeface, nullptr) << "the embedded font should load";
-    for (const auto& font : { juce::Font(), juce::Font ("Serif", 30.0f, juce::Font::bold), scribble (12.0f) })
+    for (const auto& font : { makeScribbleFont (nullptr, 15.0f), makeScribbleFont (nullptr, 30.0f).boldened(), scribble (12.0f) })
         EXPECT_EQ (lookAndFeel.getTypefaceForFont (font), lookAndFeel.scribbleTypeface);
 
     const auto font = scribble (22.0f);
