@@ -4,7 +4,8 @@
 
 // A large picture shown smaller, resampled once to the size it is shown at (per display pixel
 // scale) and afterwards only copied: resampling is most of what drawing it again would cost.
-// The copy looks exactly as drawing the picture itself stretched to that size.
+// At whole-number pixel scales the copy is pixel for pixel what drawing the picture itself
+// stretched to that size would show.
 class ResampledPicture
 {
 public:
