@@ -23,3 +23,16 @@ mkdir -p "$destination"
 rm -rf "$destination/Quorvane.vst3"
 cp -R "$bundle" "$destination/"
 say "installed $destination/Quorvane.vst3"
+
+# Let a new user hear and see the effect at once: render a few seconds of the project's own
+# example material through the plug-in just installed.
+tool="$build_dir/tools/render/quorvane-render"
+[ -x "$tool" ] || die "the build produced no quorvane-render at $tool"
+example_dir="$build_dir/example"
+mkdir -p "$example_dir"
+say "rendering an example through the installed plug-in"
+"$tool" --make-example "$example_dir/example.wav" --force
+"$tool" "$example_dir/example.wav" "$example_dir/example-quorvane.wav" --force --set orvalume=70 \
+    --report "$example_dir/example-report.json" --plot "$example_dir/example-plot.png"
+say "listen to ${example_dir#"$QUORVANE_ROOT"/}/example.wav against example-quorvane.wav; the plot is example-plot.png"
+say "render your own files with: ${tool#"$QUORVANE_ROOT"/} IN.wav OUT.wav --set orvalume=70 (see --help)"

@@ -49,6 +49,5 @@ def paint_word(w, h, text, origin, cap_px, slope, rng, color, strength=1.0):
             if len(pts) < 2:
                 pts = [tr(s[0]), tr(s[-1])]
             # brush body (a soft, slightly dry stroke) then a sharper pencil pass on top
-            P.bristle(ctx, pts, rng, color, 84 * sc * 1.15, 0.85 * strength, hairs=9, dry=0.15)
-            P.pencil(ctx, pts, rng, color, 56 * sc, 0.55 * strength, 1, 0.5)
+            P.ink(ctx, pts, rng, color, 88 * sc, 0.93 * strength, taper=True, dry=0.07 * strength)
     return P.layer_of(w, h, draw)

@@ -273,3 +273,61 @@ def save_png(path, arr_u8, mode):
     from PIL import Image
     im = Image.fromarray(arr_u8, mode)
     im.save(path, format="PNG", optimize=False, compress_level=9)
+
+
+# ---------------------------------------------------------------- paint media
+def wash(img, mask, color, rng, opacity=0.85, edge=0.45, gran=0.12, warp=2.5, mode="over", cell=14):
+    """Lay a watercolour/gouache wash: ragged edges, pigment pooling at the
+    border and granulation inside."""
+    h, w = mask.shape
+    n = 0.6 * value_noise(h, w, cell, rng) + 0.4 * value_noise(h, w, max(2, cell // 4), rng)
+    soft = blur(mask, warp) if warp > 0 else mask
+    m = np.clip((soft - 0.5 + 0.16 * n) * 3.0 + 0.5, 0, 1) * np.clip(soft * 4, 0, 1)
+    e = np.clip(m - blur(m, 5), 0, 1)
+    g = 0.5 * value_noise(h, w, 3, rng) + 0.5 * value_noise(h, w, 7, rng)
+    a = np.clip(m * opacity * (1 + gran * g), 0, 1)
+    col = np.asarray(color, np.float32)
+    if mode == "multiply":
+        a = np.clip(a * (1 + edge * e * 2.5), 0, 1)
+        multiply(img, col, a)
+    else:
+        shade = (1 - edge * 0.5 * np.clip(e * 2.5, 0, 1))[..., None]
+        if col.ndim == 1:
+            col = col[None, None] * shade
+        else:
+            col = col * shade
+        over(img, col, a)
+    return m
+
+
+def ink(ctx, pts, rng, color, width, alpha=0.95, taper=True, dry=0.12, paper=(0.93, 0.9, 0.82)):
+    """A brush-pen ink stroke with pressure variation and faint dry streaks."""
+    q = resample(pts, 1.5)
+    n = len(q)
+    if n < 2:
+        return
+    ph = rng.uniform(0, 6.3)
+    for i in range(n - 1):
+        t = i / (n - 1)
+        pr = 0.85 + 0.18 * math.sin(t * 5.0 + ph)
+        if taper:
+            pr *= 0.45 + 0.55 * min(1.0, math.sin(math.pi * min(1.0, max(0.0, t))) * 2.2)
+        ctx.set_source_rgba(*color, alpha)
+        ctx.set_line_width(max(0.6, width * pr))
+        ctx.move_to(*q[i])
+        ctx.line_to(*q[i + 1])
+        ctx.stroke()
+    if dry > 0 and width > 3:
+        tang = np.gradient(q, axis=0)
+        tl = np.hypot(tang[:, 0], tang[:, 1])[:, None] + 1e-9
+        nrm = np.stack([-tang[:, 1], tang[:, 0]], 1) / tl
+        for k in range(2):
+            off = rng.uniform(-0.3, 0.3) * width
+            a0 = int(rng.integers(0, max(1, n // 2)))
+            a1 = min(n, a0 + int(rng.integers(max(2, n // 4), max(3, n))))
+            ctx.set_source_rgba(*paper, dry)
+            ctx.set_line_width(max(0.5, width * 0.12))
+            ctx.move_to(*(q[a0] + nrm[a0] * off))
+            for i in range(a0 + 1, a1):
+                ctx.line_to(*(q[i] + nrm[i] * off))
+            ctx.stroke()

@@ -29,12 +29,22 @@ def eye_knob():
     body = np.array((0.10, 0.30, 0.29), np.float32)[None, None] * (0.7 + 1.0 * lite[..., None] + 0.07 * tex[..., None])
     P.over(img, body, np.ones((n, n)))
     alpha = m.copy()
+
+    def swirl(ctx):
+        for i in range(70):
+            rr = rng.uniform(40, R - 14)
+            a0 = rng.uniform(0, 2 * math.pi)
+            a1 = a0 + rng.uniform(0.4, 1.4)
+            pts = [(c + math.cos(t) * rr, c + math.sin(t) * rr) for t in np.linspace(a0, a1, 24)]
+            P.bristle(ctx, pts, rng, (0.55, 0.8, 0.74) if i % 2 else (0.0, 0.12, 0.12), rng.uniform(8, 20), 0.10,
+                      hairs=6)
+    P.over_layer(img, P.layer_of(n, n, swirl))
     # the eye, its long axis along the value mark
     ax = KNOB_MARK - math.pi / 2      # angle in image coords (x right, y down)
     ca, sa = math.cos(ax), math.sin(ax)
     u = (xx - c) * ca + (yy - c) * sa
     v = -(xx - c) * sa + (yy - c) * ca
-    L, Hh = 190.0, 112.0
+    L, Hh = 178.0, 106.0
     lens = (np.abs(v) < Hh * (1 - (u / L) ** 2)) & (np.abs(u) < L)
     lens_m = P.blur(lens.astype(np.float32), 1.0)
     P.over(img, (0.96, 0.94, 0.88), lens_m)
@@ -66,23 +76,22 @@ def eye_knob():
             ctx.set_line_width(15 if sgn < 0 else 9)
             P.poly_path(ctx, pts, False)
             ctx.stroke()
-        # value mark: a bold cream wedge from the eye's corner out to the rim
-        tip = (c + math.sin(KNOB_MARK) * (R - 10), c - math.cos(KNOB_MARK) * (R - 10))
-        base = (c + math.sin(KNOB_MARK) * (L + 4), c - math.cos(KNOB_MARK) * (L + 4))
-        px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
+        # value mark: a bold cream wedge running from the eye's outer corner to the rim
+        def wedge(r0, r1, w0, w1):
+            sx, sy = math.sin(KNOB_MARK), -math.cos(KNOB_MARK)
+            px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
+            b = (c + sx * r0, c + sy * r0)
+            t = (c + sx * r1, c + sy * r1)
+            ctx.move_to(b[0] - px * w0, b[1] - py * w0)
+            ctx.line_to(t[0] - px * w1, t[1] - py * w1)
+            ctx.line_to(t[0] + px * w1, t[1] + py * w1)
+            ctx.line_to(b[0] + px * w0, b[1] + py * w0)
+            ctx.close_path()
         ctx.set_source_rgba(*INK, 1)
-        ctx.move_to(base[0] - px * 28, base[1] - py * 28)
-        ctx.line_to(tip[0] - px * 12, tip[1] - py * 12)
-        ctx.line_to(tip[0] + px * 12, tip[1] + py * 12)
-        ctx.line_to(base[0] + px * 28, base[1] + py * 28)
-        ctx.close_path()
+        wedge(L - 28, R - 4, 30, 17)
         ctx.fill()
         ctx.set_source_rgba(*CREAM, 1)
-        ctx.move_to(base[0] - px * 17, base[1] - py * 17)
-        ctx.line_to(tip[0] - px * 5, tip[1] - py * 5)
-        ctx.line_to(tip[0] + px * 5, tip[1] + py * 5)
-        ctx.line_to(base[0] + px * 17, base[1] + py * 17)
-        ctx.close_path()
+        wedge(L - 6, R - 16, 18, 8)
         ctx.fill()
         # rim
         ctx.set_source_rgba(*INK, 1)
@@ -111,22 +120,36 @@ def torn_rect(w, h, margin, rng, amp=3.0):
 def black_panel():
     w, h = 752, 231
     rng = np.random.default_rng(752231)
-    outline = torn_rect(w, h, 7, rng, 2.2)
+    outline = torn_rect(w, h, 11, rng, 2.2)
+    outline = np.stack([np.clip(outline[:, 0], 3, w - 3), np.clip(outline[:, 1], 3, h - 3)], 1)
     m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
     # the paper's pale core shows a little along the tear
     outline2 = P.wobble(outline, 1.4, rng, True, 1.5, 2)
     inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
     inner = np.minimum(inner, P.blur(m, 1.2) ** 3)
     tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 900, (4, 16), 0.15)
+    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08)
     img = np.zeros((h, w, 3), np.float32) + np.array((0.085, 0.092, 0.095))
-    img = img * (1 + 0.10 * tex[..., None] + 0.12 * fib[..., None])
+    img = img * (1 + 0.10 * tex[..., None] + 0.06 * fib[..., None])
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     img = img * (1 + 0.10 * np.clip(1 - yy / h, 0, 1))[..., None]
+    # faint chalky smears, a darker rim where the paper curls
+    def smears(ctx):
+        for i in range(40):
+            y = rng.uniform(10, h - 10)
+            x = rng.uniform(-100, w)
+            ln = rng.uniform(120, 380)
+            pts = [(x + k * ln / 4, y + rng.normal(0, 2)) for k in range(5)]
+            P.bristle(ctx, P.smooth_open(pts, 6), rng, (0.6, 0.62, 0.62), rng.uniform(10, 30), 0.016, hairs=8)
+    P.over_layer(img, P.layer_of(w, h, smears))
+    curl = np.clip(1 - P.blur(m, 9) * 1.15, 0, 1) * m
+    P.multiply(img, (0.6, 0.6, 0.6), curl)
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.78, 0.77, 0.72), edge * 0.9)
     out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
     out[out[..., 3] == 0] = 0
+    a = out[..., 3]
+    assert a[:2].max() == 0 and a[-2:].max() == 0 and a[:, :2].max() == 0 and a[:, -2:].max() == 0, "tear must stay inside"
     return out
 
 
@@ -142,7 +165,7 @@ def turquoise_backing():
     inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
     inner = np.minimum(inner, P.blur(m, 2.0) ** 3)
     tex = P.fbm(h, w, rng, (300, 90, 25, 7, 2), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 4000, (6, 30), 0.2)
+    fib = P.fibres(h, w, rng, 3000, (6, 30), 0.12)
     base = np.array(P.mix(TURQ, (0.05, 0.2, 0.2), 0.25), np.float32)
     img = base[None, None] * (1 + 0.07 * tex[..., None] + 0.06 * fib[..., None])
     img = np.broadcast_to(img, (h, w, 3)).copy()
@@ -158,8 +181,10 @@ def turquoise_backing():
     P.over_layer(img, P.layer_of(w, h, washes))
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.93, 0.95, 0.9), edge)
-    # a shadow just under the torn top edge
-    yy = np.arange(h, dtype=np.float32)[:, None]
-    out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
+    # the strip casts a soft shadow onto the scene above its torn edge
+    sh = np.clip(np.roll(P.blur(m, 7), -5, 0) * 1.2, 0, 1) * 0.42
+    a = m + sh * (1 - m)
+    img = (img * m[..., None] + np.array((0.02, 0.08, 0.08)) * (sh * (1 - m))[..., None]) / np.maximum(a, 1e-6)[..., None]
+    out = np.concatenate([P.to_u8(img), P.to_u8(a)[..., None]], 2)
     out[out[..., 3] == 0] = 0
     return out

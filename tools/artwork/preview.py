@@ -52,11 +52,29 @@ def window(plate_on=True, flash_on=False, name="window.png"):
         fl = np.asarray(load("RainbowFlash.png")).copy()
         fl[..., 3] = (fl[..., 3].astype(np.float32) * 0.341).astype(np.uint8)
         scene = Image.alpha_composite(scene, Image.fromarray(fl))
+    if plate_on:
+        # the editor strokes a faint lower-lid curve over the closed eye
+        lid = Image.new("RGBA", scene.size, (0, 0, 0, 0))
+        pts = [((1 - t) ** 2 * 202 + 2 * (1 - t) * t * 430 + t * t * 651,
+                (1 - t) ** 2 * 452 + 2 * (1 - t) * t * 480 + t * t * 410) for t in np.linspace(0, 1, 60)]
+        ImageDraw.Draw(lid).line(pts, fill=(0xBE, 0xB7, 0xAA, 0x73), width=3)
+        scene = Image.alpha_composite(scene, lid)
+    # lamps as the editor paints them: some lit (glow), the rest dark
+    lamps = Image.new("RGBA", scene.size, (0, 0, 0, 0))
+    ld = ImageDraw.Draw(lamps)
+    for i, (x, y) in enumerate(SC.LAMPS):
+        if i in (0, 1, 3):
+            col = (0x9D, 0xD9, 0x23) if i in (3, 4) else (0xFF, 0x39, 0x1E)
+            for k in range(6, 0, -1):
+                rx, ry = 14 + 10 * k / 6, 15 + 10 * k / 6
+                ld.ellipse((x - rx, y - ry, x + rx, y + ry), fill=col + (int(255 * (1 - k / 7) ** 1.5),))
+        else:
+            ld.ellipse((x - 14, y - 15, x + 14, y + 15), fill=(0, 0, 0, 150))
+    scene = Image.alpha_composite(scene, lamps)
     win.paste(scene.resize((750, 500), Image.LANCZOS), (0, 0))
     row = bg.crop((0, 1023, 1536, 1024)).resize((750, 230), Image.BILINEAR)
     win.paste(row, (0, 500))
     back = load("TurquoiseBacking.png").resize((900, 300), Image.LANCZOS)
-    win.alpha_composite(back, (-75 if False else 0, 460), (75, 0)) if False else None
     tmp = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     tmp.paste(back.crop((75, 0, 825, 300)), (0, 460))
     win = Image.alpha_composite(win, tmp)

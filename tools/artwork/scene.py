@@ -93,6 +93,11 @@ def sky(rng):
             P.bristle(ctx, pts, rng, col, rng.uniform(30, 90), rng.uniform(0.04, 0.10), hairs=18)
     lay = P.layer_of(W, H, strokes)
     P.over_layer(img, lay)
+    for (bx, by, br, col, op) in ((300, 60, 260, (0.75, 0.9, 0.85), 0.18), (1000, 120, 300, (0.8, 0.93, 0.88), 0.16),
+                                  (40, 560, 240, (0.1, 0.35, 0.33), 0.22), (1450, 40, 200, (0.1, 0.35, 0.33), 0.2)):
+        blob = P.wobble(P.ellipse_pts(bx, by, br, br * 0.6, 80, P.TILT), 22, rng, True, 5, 6)
+        bm = P.mask_of(W, H, lambda c, b=blob: (P.poly_path(c, b), c.fill()))
+        P.wash(img, bm, col, rng, opacity=op, edge=1.5, gran=0.1, warp=20, cell=40)
     return img
 
 
@@ -113,8 +118,9 @@ def hills(img, rng):
         colimg = np.array(col, np.float32) * (1 + 0.06 * shade[..., None])
         # light along the ridge
         edge = np.clip(m - P.blur(m, 10), 0, 1)
-        P.over(img, colimg, m)
-        P.over(img, P.mix(col, (0.85, 0.95, 0.85), 0.35), edge * 1.3)
+        mm = P.wash(img, m, colimg, rng, opacity=0.97, edge=0.25, gran=0.15, warp=1.5, cell=10)
+        edge = np.clip(mm - P.blur(mm, 10), 0, 1)
+        P.over(img, P.mix(col, (0.85, 0.95, 0.85), 0.3), edge * 1.1)
         # dry-brush texture inside the hill
         def tex(ctx):
             ctx.save()
@@ -130,27 +136,60 @@ def hills(img, rng):
             ctx.restore()
         P.over_layer(img, P.layer_of(W, H, tex))
 
+        def grass(ctx, base=base, k=k):
+            for x in np.arange(700 + rng.uniform(0, 20), W, rng.uniform(14, 22)):
+                i = int(np.clip(np.searchsorted(xs, x), 1, len(xs) - 1))
+                y = ys[i - 1] + (ys[i] - ys[i - 1]) * (x - xs[i - 1]) / (xs[i] - xs[i - 1]) + rng.uniform(4, 30)
+                for j in range(3):
+                    ang = -math.pi / 2 + rng.normal(0, 0.3)
+                    ln = rng.uniform(5, 11) * (0.6 + k * 0.5)
+                    ctx.set_source_rgba(0.75, 0.9, 0.8, 0.18) if j else ctx.set_source_rgba(0.02, 0.15, 0.15, 0.25)
+                    ctx.set_line_width(1.2)
+                    ctx.move_to(x + j * 3, y)
+                    ctx.line_to(x + j * 3 + math.cos(ang) * ln, y + math.sin(ang) * ln)
+                    ctx.stroke()
+        gl = P.layer_of(W, H, grass)
+        gl[..., 3] *= m
+        P.over_layer(img, gl)
+
 
 def sun(img, rng):
-    cx, cy, r = 560.0, 128.0, 58.0
-    glow = P.mask_of(W, H, lambda c: (c.arc(cx, cy, r * 1.9, 0, 2 * math.pi), c.fill()))
-    P.over(img, (1.0, 0.93, 0.7), P.blur(glow, 30) * 0.35)
+    cx, cy, r = 560.0, 128.0, 56.0
+    glow = P.mask_of(W, H, lambda c: (c.arc(cx, cy, r * 1.7, 0, 2 * math.pi), c.fill()))
+    P.over(img, (1.0, 0.93, 0.7), P.blur(glow, 34) * 0.35)
     disc = P.wobble(P.ellipse_pts(cx, cy, r, r, 120), 1.2, rng)
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, disc), c.fill()))
-    tex = P.fbm(H, W, rng, (40, 12, 4), (0.5, 0.3, 0.2))
-    col = np.array(OCHRE, np.float32) * (1 + 0.07 * tex[..., None])
-    P.over(img, col, m)
     yy, xx = np.mgrid[0:H, 0:W]
-    hl = np.clip(1 - np.hypot(xx - (cx - 18), yy - (cy - 20)) / r, 0, 1) ** 1.5
-    P.over(img, (1.0, 0.92, 0.62), hl * m * 0.7)
+    hl = np.clip(1 - np.hypot(xx - (cx - 18), yy - (cy - 20)) / (r * 1.3), 0, 1)
+    col = np.array(OCHRE, np.float32)[None, None] * (0.92 + 0.2 * hl[..., None])
+    P.wash(img, m, col, rng, opacity=0.96, edge=0.5, gran=0.10, warp=1.5, cell=8)
+
+    def swirl(ctx):
+        for i in range(40):
+            rr = rng.uniform(8, r - 6)
+            a0 = rng.uniform(0, 2 * math.pi)
+            pts = [(cx + math.cos(t) * rr, cy + math.sin(t) * rr) for t in np.linspace(a0, a0 + rng.uniform(0.6, 1.8), 20)]
+            col_ = (1.0, 0.88, 0.55) if i % 3 else (0.85, 0.48, 0.25)
+            P.bristle(ctx, pts, rng, col_, rng.uniform(5, 12), 0.22, hairs=5)
+    sw = P.layer_of(W, H, swirl)
+    sw[..., 3] *= m
+    P.over_layer(img, sw)
 
     def rays(ctx):
-        for i in range(18):
-            a = i / 18 * 2 * math.pi + rng.normal(0, 0.05)
-            r0, r1 = r + 12, r + rng.uniform(28, 50)
-            pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 6)]
-            P.pencil(ctx, pts, rng, P.mix(OCHRE, INK, 0.35), 2.0, 0.7, 2, 0.6)
-        P.pencil(ctx, disc, rng, P.mix(OCHRE, INK, 0.5), 1.5, 0.6, 2, 0.5, closed=True)
+        for i in range(12):
+            a = i / 12 * 2 * math.pi + rng.normal(0, 0.05) + 0.13
+            r0, r1 = r + 12, r + rng.uniform(34, 50)
+            wd = rng.uniform(0.07, 0.1)
+            tip = (cx + math.cos(a) * r1, cy + math.sin(a) * r1)
+            ctx.set_source_rgba(*P.mix(OCHRE, CORAL, 0.35), 0.85)
+            ctx.move_to(cx + math.cos(a - wd) * r0, cy + math.sin(a - wd) * r0)
+            ctx.curve_to(cx + math.cos(a - wd * 0.5) * (r0 + r1) / 2, cy + math.sin(a - wd * 0.5) * (r0 + r1) / 2,
+                         tip[0], tip[1], tip[0], tip[1])
+            ctx.curve_to(tip[0], tip[1], cx + math.cos(a + wd * 0.5) * (r0 + r1) / 2,
+                         cy + math.sin(a + wd * 0.5) * (r0 + r1) / 2, cx + math.cos(a + wd) * r0, cy + math.sin(a + wd) * r0)
+            ctx.close_path()
+            ctx.fill()
+        P.pencil(ctx, disc, rng, P.mix(OCHRE, INK, 0.45), 1.4, 0.5, 2, 0.5, closed=True)
     P.over_layer(img, P.layer_of(W, H, rays))
 
 
@@ -161,8 +200,8 @@ def rainbow_bands():
     dx, dy = xx - RB_C[0], yy - RB_C[1]
     u, v = dx * c - dy * s, dx * s + dy * c
     r = np.hypot(u, v)
-    cols = [(0.85, 0.35, 0.30), (0.93, 0.58, 0.30), (0.96, 0.84, 0.45),
-            (0.50, 0.76, 0.45), (0.30, 0.58, 0.76), (0.49, 0.39, 0.66)]
+    cols = [(0.87, 0.40, 0.34), (0.94, 0.62, 0.36), (0.96, 0.86, 0.56),
+            (0.60, 0.80, 0.52), (0.40, 0.66, 0.80), (0.57, 0.48, 0.71)]
     n = len(cols)
     edges = np.linspace(RB_R1, RB_R0, n + 1)
     above = np.clip((-v + 10) / 20, 0, 1)        # only the upper half of the circle
@@ -173,22 +212,27 @@ def rainbow_bands():
     return bands, cols, r, u, v
 
 
+def rainbow_warp():
+    """The painted wobble of the band edges (shared by the arc and its highlight)."""
+    return P.value_noise(H, W, 40, np.random.default_rng(4242)) * 4.0
+
+
 def rainbow(img, rng):
     bands, cols, r, u, v = rainbow_bands()
     grain = P.fbm(H, W, rng, (60, 20, 6, 2), (0.35, 0.3, 0.2, 0.15))
     # painted wobble of the band edges
-    warp = P.value_noise(H, W, 40, rng) * 4.0
+    warp = rainbow_warp()
     rr = r + warp
     edges = np.linspace(RB_R1, RB_R0, len(cols) + 1)
     above = np.clip((-v + 10) / 20, 0, 1)
     # fade the feet (towards the horizon) so clouds can take over
-    feet = np.clip((-v - 40) / 150, 0, 1)
+    feet = np.clip((-v - 105) / 130, 0, 1)
     total = np.zeros((H, W), np.float32)
     for i, col in enumerate(cols):
         a = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1)
         a = a * above * feet
-        c = np.array(col, np.float32) * (1 + 0.08 * grain[..., None])
-        P.over(img, c, a * (0.82 + 0.12 * grain))
+        c = np.array(col, np.float32)[None, None] * (1 + 0.06 * grain[..., None])
+        P.wash(img, a, c, rng, opacity=0.82, edge=0.35, gran=0.10, warp=1.5, cell=10)
         total += a
     # brush hairs along the arc
     def hairs(ctx):
@@ -211,30 +255,109 @@ def rainbow(img, rng):
 
 def clouds(img, rng, centres):
     masks = []
+    yy = np.arange(H, dtype=np.float32)[:, None]
+    xx = np.arange(W, dtype=np.float32)[None, :]
     for (cx, cy, sc) in centres:
         def puff(ctx, cx=cx, cy=cy, sc=sc):
-            for i in range(9):
-                x = cx + (i - 4) * 28 * sc + rng.normal(0, 6)
-                y = cy - (1 - abs(i - 4) / 4.5) * 34 * sc + rng.normal(0, 4) + (i - 4) * 28 * sc * S
-                rr = sc * (30 + 22 * (1 - abs(i - 4) / 4.5)) + rng.normal(0, 3)
-                ctx.new_path()
-                pts = P.wobble(P.ellipse_pts(x, y, rr, rr * 0.82, 60), 1.0, rng)
-                P.poly_path(ctx, pts)
+            for i in range(11):
+                f = (i - 5) / 5.0
+                x = cx + f * 130 * sc + rng.normal(0, 5)
+                y = cy + f * 130 * sc * S - (1 - f * f) * 40 * sc + rng.normal(0, 4)
+                rr = sc * (24 + 30 * (1 - f * f)) * rng.uniform(0.85, 1.15)
+                P.poly_path(ctx, P.wobble(P.ellipse_pts(x, y, rr, rr * 0.8, 60), 1.0, rng))
                 ctx.fill()
-            ctx.rectangle(cx - 130 * sc, cy - 10 * sc + 0, 260 * sc, 30 * sc)
-            ctx.fill()
         m = P.mask_of(W, H, puff)
-        yy = np.arange(H, dtype=np.float32)[:, None]
-        shade = np.clip((yy - (cy - 60 * sc)) / (100 * sc), 0, 1)
-        col = np.array((0.97, 0.95, 0.88), np.float32)[None, None] * (1 - 0.16 * shade[..., None])
-        col = col + np.array((-0.05, 0.0, 0.02), np.float32) * shade[..., None]
-        P.over(img, np.broadcast_to(col, (H, W, 3)), m * 0.96)
-        edge = np.clip(m - P.blur(m, 3), 0, 1)
-        P.over(img, P.mix(TEAL_D, INK, 0.3), edge * 0.6)
-        masks.append(m)
+        base = cy + (xx - cx) * S + 14 * sc
+        m = m * np.clip((base - yy) / 6, 0, 1)
+        shade = np.clip((yy - (cy - 70 * sc)) / (90 * sc), 0, 1)
+        col = np.array((0.98, 0.96, 0.90), np.float32)[None, None] * (1 - 0.10 * shade[..., None])
+        col = col + np.array((-0.10, -0.03, 0.0), np.float32) * shade[..., None] ** 2
+        mm = P.wash(img, m, col, rng, opacity=0.95, edge=0.22, gran=0.04, warp=2.0, cell=8)
+
+        def brush(ctx, cx=cx, cy=cy, sc=sc):
+            for i in range(26):
+                f = rng.uniform(-1, 1)
+                x = cx + f * 120 * sc
+                y = cy + f * 120 * sc * S + rng.uniform(-45, 10) * sc
+                ln = rng.uniform(30, 80) * sc
+                pts = [(x - ln / 2 + k * ln / 4, y + (k - 2) ** 2 * 1.5 * sc) for k in range(5)]
+                lo = y > cy - 5 * sc
+                P.bristle(ctx, pts, rng, (0.70, 0.80, 0.82) if lo else (1.0, 1.0, 0.97), rng.uniform(8, 18) * sc,
+                          0.22 if lo else 0.35, hairs=7)
+        bl = P.layer_of(W, H, brush)
+        bl[..., 3] *= mm
+        P.over_layer(img, bl)
+        def rim(ctx, m_=m):
+            pass
+        edge = np.clip(mm - P.blur(mm, 2.5), 0, 1) * np.clip((cy - yy) / 40 + 1.0, 0, 1)
+        P.over(img, P.mix(TEAL_D, INK, 0.2), edge * 0.35)
+        masks.append(mm)
     return np.clip(sum(masks), 0, 1)
 
 
+def birds(img, rng):
+    def draw(ctx):
+        for (x, y, s_) in ((730, 150, 1.0), (770, 128, 0.8), (812, 160, 0.65), (1380, 110, 0.7)):
+            w = 16 * s_
+            pts_l = [(x - w, y - w * 0.25), (x - w * 0.5, y - w * 0.55), (x, y)]
+            pts_r = [(x, y), (x + w * 0.5, y - w * 0.6), (x + w, y - w * 0.35)]
+            P.ink(ctx, P.smooth_open(pts_l, 6), rng, P.mix(INK, TEAL_D, 0.3), 3.2 * s_ + 0.6, 0.8)
+            P.ink(ctx, P.smooth_open(pts_r, 6), rng, P.mix(INK, TEAL_D, 0.3), 3.2 * s_ + 0.6, 0.8)
+    P.over_layer(img, P.layer_of(W, H, draw))
+
+
+def trees(img, rng):
+    spots = [(860, 782, 1.0), (905, 774, 0.8), (1118, 752, 0.9), (1150, 748, 0.7), (1190, 742, 1.1)]
+    for (x, y, s_) in spots:
+        hgt, wid = 58 * s_, 15 * s_
+        pts = [(x, y - hgt)] + [(x + wid * math.sin(t) * (1 - 0.2 * math.cos(t)), y - hgt * (0.5 + 0.5 * math.cos(t)))
+                                for t in np.linspace(0.15, math.pi, 14)]
+        pts = pts + [(2 * x - px, py) for px, py in pts[::-1]]
+        pts = [(px, py - 8 * s_) for px, py in P.wobble(pts, 0.8, rng, True, 2, 3)]
+        m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
+        trunk = P.mask_of(W, H, lambda c: (c.set_line_width(3.2 * s_), c.move_to(x, y + 4), c.line_to(x + 1, y - hgt * 0.4),
+                                           c.stroke()))
+        P.over(img, (0.18, 0.14, 0.1), trunk * 0.85)
+        P.wash(img, m, (0.05, 0.22, 0.21), rng, opacity=0.92, edge=0.4, gran=0.2, warp=1.0, cell=6)
+        hl = P.mask_of(W, H, lambda c: (c.save(), c.translate(x - wid * 0.35, y - hgt * 0.55),
+                                        c.scale(wid * 0.3, hgt * 0.32), c.arc(0, 0, 1, 0, 6.283), c.restore(), c.fill()))
+        P.over(img, (0.25, 0.5, 0.45), P.blur(hl, 2) * m * 0.5)
+        sh = P.mask_of(W, H, lambda c: (c.save(), c.translate(x + 10 * s_, y + 2), c.scale(22 * s_, 4 * s_),
+                                        c.arc(0, 0, 1, 0, 6.283), c.restore(), c.fill()))
+        P.multiply(img, (0.6, 0.7, 0.7), P.blur(sh, 2) * 0.6)
+
+
+def tape(img, rng):
+    """Two strips of masking tape holding the card."""
+    for (cx, cy, ang, ln) in ((138, 262, -0.78, 150), (760, 205, 0.62, 150), (112, 985, 0.72, 140)):
+        c, s_ = math.cos(ang), math.sin(ang)
+        hw = 22
+        pts = []
+        for t in np.linspace(-ln / 2, ln / 2, 20):
+            pts.append((cx + c * t - s_ * hw, cy + s_ * t + c * hw))
+        for u in np.linspace(hw, -hw, 10):
+            pts.append((cx + c * ln / 2 - s_ * u + rng.normal(0, 2.0), cy + s_ * ln / 2 + c * u + rng.normal(0, 2.0)))
+        for t in np.linspace(ln / 2, -ln / 2, 20):
+            pts.append((cx + c * t + s_ * hw, cy + s_ * t - c * hw))
+        for u in np.linspace(-hw, hw, 10):
+            pts.append((cx - c * ln / 2 - s_ * u + rng.normal(0, 2.0), cy - s_ * ln / 2 + c * u + rng.normal(0, 2.0)))
+        pts = P.wobble(pts, 0.6, rng, True, 2, 2)
+        m = P.mask_of(W, H, lambda cc: (P.poly_path(cc, pts), cc.fill()))
+        P.multiply(img, (0.75, 0.75, 0.72), np.roll(P.blur(m, 3), 3, 0) * 0.5)
+        P.wash(img, m, (0.93, 0.86, 0.67), rng, opacity=0.78, edge=0.25, gran=0.06, warp=0.8, cell=5)
+
+        def crinkle(ctx):
+            for k in range(7):
+                t = rng.uniform(-ln / 2 + 10, ln / 2 - 10)
+                x, y = cx + c * t, cy + s_ * t
+                ctx.set_source_rgba(0.6, 0.55, 0.42, 0.25)
+                ctx.set_line_width(1.0)
+                ctx.move_to(x - s_ * hw * 0.8, y + c * hw * 0.8)
+                ctx.line_to(x + s_ * hw * 0.8 + rng.normal(0, 2), y - c * hw * 0.8 + rng.normal(0, 2))
+                ctx.stroke()
+        cl = P.layer_of(W, H, crinkle)
+        cl[..., 3] *= m
+        P.over_layer(img, cl)
 def card(img, rng, outline):
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, outline), c.fill()))
     # shadow
@@ -247,6 +370,14 @@ def card(img, rng, outline):
     col = np.array(CREAM, np.float32)[None, None] * (1 + 0.035 * tex[..., None] + 0.03 * fib[..., None])
     col = col * (1 - 0.12 * age[..., None]) + np.array((0.03, 0.0, -0.05)) * age[..., None]
     P.over(img, col, m)
+    # light falls from the upper left; a few watercolour blooms soak the paper
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    light = np.clip(((xx - 118) * 0.6 + (yy - 240)) / 900.0, 0, 1)
+    P.multiply(img, (0.90, 0.90, 0.93), light * m * 0.6)
+    for (bx, by, br, bc, op) in ((700, 300, 100, (0.97, 0.88, 0.70), 0.18),):
+        blob = P.wobble(P.ellipse_pts(bx, by, br, br * 0.75, 80, P.TILT), 14, rng, True, 4, 5)
+        bm = P.mask_of(W, H, lambda c, b=blob: (P.poly_path(c, b), c.fill())) * m
+        P.wash(img, bm, bc, rng, opacity=op, edge=2.6, gran=0.10, warp=8, mode="multiply", cell=30)
     # torn white core along the edge
     core = np.clip(m - P.blur(m, 1.5) * 1.0, 0, 1)
     P.over(img, (1, 1, 0.97), core * 1.5)
@@ -262,15 +393,18 @@ def card_marks(img, rng):
             P.pencil(ctx, pts, rng, (0.45, 0.5, 0.52), 1.0, 0.35, 1, 0.5)
         # eyebrow: a soft brushed arc above the eye
         brow = P.smooth_open([(200, 372), (260, 300), (350, 262), (450, 252), (560, 268), (655, 318)], 10)
-        P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.4), 20, 0.55, hairs=22)
+        P.ink(ctx, brow, rng, P.mix(INK, TEAL_D, 0.35), 15, 0.88, taper=True, dry=0.25, paper=CREAM)
+        P.bristle(ctx, brow, rng, P.mix(INK, TEAL_D, 0.5), 17, 0.35, hairs=12)
+        # construction circle round the knob and a few sketchy guides
+        cx, cy = KNOB_C
+        P.pencil(ctx, P.ellipse_pts(cx, cy, KNOB_R + 32, KNOB_R + 32, 120), rng, (0.45, 0.48, 0.5), 1.0, 0.35, 2,
+                 0.8, closed=True)
+        for (x0, x1, yb) in ((190, 420, 700), (480, 715, 660)):
+            pts = [(x, tilt_y(x, yb, x0)) for x in np.linspace(x0, x1, 20)]
+            P.pencil(ctx, pts, rng, (0.45, 0.48, 0.5), 1.0, 0.3, 1, 0.6)
         # lid crease, pencil
         crease = P.smooth_open([(238, 372), (300, 318), (380, 292), (460, 292), (560, 315), (640, 372)], 10)
         P.pencil(ctx, crease, rng, P.mix(INK, CORAL, 0.3), 2.0, 0.55, 2, 0.7)
-        # cheek blush strokes
-        for i in range(5):
-            y = 575 + i * 8
-            pts = [(x, tilt_y(x, y, 160) + rng.normal(0, 1)) for x in np.linspace(520 + i * 6, 690 - i * 4, 10)]
-            P.bristle(ctx, pts, rng, CORAL, 12, 0.05, hairs=6)
     P.over_layer(img, P.layer_of(W, H, draw))
 
 
@@ -282,10 +416,14 @@ def lamp_rail(img, rng):
         ln = math.hypot(dx, dy)
         ux, uy = dx / ln, dy / ln
         nx, ny = -uy, ux
-        ext, hw = 34, 27
-        pts = [(x0 - ux * ext + nx * hw, y0 - uy * ext + ny * hw), (x1 + ux * ext + nx * hw, y1 + uy * ext + ny * hw),
-               (x1 + ux * ext - nx * hw, y1 + uy * ext - ny * hw), (x0 - ux * ext - nx * hw, y0 - uy * ext - ny * hw)]
-        pts = P.smooth_closed(pts, 2)
+        ext, hw = 38, 27
+        # a capsule-shaped plate, ends rounded, edges a little uneven
+        ang0 = math.atan2(uy, ux)
+        pts = []
+        for (ex, ey, a0) in ((x1 + ux * (ext - hw), y1 + uy * (ext - hw), ang0 - math.pi / 2),
+                             (x0 - ux * (ext - hw), y0 - uy * (ext - hw), ang0 + math.pi / 2)):
+            for t in np.linspace(0, math.pi, 24):
+                pts.append((ex + math.cos(a0 + t) * hw, ey + math.sin(a0 + t) * hw))
         pts = P.wobble(pts, 1.0, rng, True, 3, 5)
         m = P.mask_of(W, H, lambda c: (P.poly_path(c, pts), c.fill()))
         P.multiply(img, (0.5, 0.5, 0.5), np.roll(P.blur(m, 5), 5, 0) * 0.5)
@@ -339,11 +477,11 @@ def knob(img, rng):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     # ticks in pencil around the knob
     def ticks(ctx):
-        for i in range(11):
+        for i in range(1, 10):
             a = math.radians(-135 + i * 27) - math.pi / 2
             r0, r1 = r + 9, r + (22 if i in (0, 5, 10) else 15)
             pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 4)]
-            P.pencil(ctx, pts, rng, INK, 2.6, 0.85, 2, 0.4)
+            P.ink(ctx, pts, rng, INK, 4.5 if i in (0, 5, 10) else 3.2, 0.9, taper=False, dry=0)
     P.over_layer(img, P.layer_of(W, H, ticks))
     # cast shadow
     sh = P.mask_of(W, H, lambda c: (c.arc(cx + 8, cy + 10, r, 0, 2 * math.pi), c.fill()))
@@ -404,10 +542,25 @@ def eye_open(img, rng):
     c_mid = np.array((0.24, 0.64, 0.57), np.float32)
     c_in = np.array((0.83, 0.63, 0.28), np.float32)
     t = np.clip(d, 0, 1)[..., None]
-    iris = np.where(t > 0.55, c_mid + (c_out - c_mid) * ((t - 0.55) / 0.45) ** 1.5,
+    iris = np.where(t > 0.55, c_mid + (c_out - c_mid) * ((np.maximum(t, 0.55) - 0.55) / 0.45) ** 1.5,
                     c_in + (c_mid - c_in) * np.clip((t - 0.36) / 0.19, 0, 1))
     iris = iris * (1 + 0.14 * rays[..., None] + 0.08 * rays2[..., None] * (t > 0.4))
     P.over(img, iris, iris_m)
+    def fibres(ctx):
+        for i in range(150):
+            a = rng.uniform(0, 2 * math.pi)
+            r0, r1 = ir * rng.uniform(0.38, 0.5), ir * rng.uniform(0.7, 0.97)
+            bend = rng.normal(0, 0.05)
+            pts = [(icx + math.cos(a + bend * t) * (r0 + (r1 - r0) * t), icy + math.sin(a + bend * t) * (r0 + (r1 - r0) * t))
+                   for t in np.linspace(0, 1, 10)]
+            light = i % 3 != 0
+            ctx.set_source_rgba(*((0.72, 0.92, 0.82) if light else (0.02, 0.2, 0.2)), rng.uniform(0.12, 0.35))
+            ctx.set_line_width(rng.uniform(1.0, 2.6))
+            P.poly_path(ctx, pts, False)
+            ctx.stroke()
+    fl = P.layer_of(W, H, fibres)
+    fl[..., 3] *= iris_m
+    P.over_layer(img, fl)
     ring = np.clip(1 - np.abs(d - 0.97) / 0.05, 0, 1) * m
     P.over(img, (0.03, 0.15, 0.16), ring * 0.9)
     # pupil
@@ -437,6 +590,15 @@ def eye_open(img, rng):
     P.over_layer(img, P.layer_of(W, H, lids))
 
 
+def lid_shadow(img, rng):
+    up = P.smooth_closed(EYE_OUTLINE, 6)
+    om = P.mask_of(W, H, lambda c: (P.poly_path(c, up), c.fill()))
+    band = P.mask_of(W, H, lambda c: (P.poly_path(c, P.smooth_open(
+        [(205, 440), (240, 380), (300, 318), (380, 288), (460, 288), (560, 312), (648, 405)], 8)), c.fill()))
+    sh = np.clip(P.blur(band, 14) - om * 1.0, 0, 1) * (1 - om)
+    P.multiply(img, (0.90, 0.80, 0.76), sh * 0.55)
+
+
 def eye_wing(img, rng):
     """Liner flick beyond the outer corner; shared by open and closed eye."""
     def draw(ctx):
@@ -457,11 +619,12 @@ def eye_closed(img, rng):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     lid = closed_y(xx)
     om = outline_mask()
+    inner = np.clip(P.blur(np.clip(P.blur(om, 1) * 2 - 1.2, 0, 1), 9) * 1.6 - 0.3, 0, 1) * om
     # the lid skin: a faint warm shading above the lid line, a soft crease shadow below it
     above = np.clip((lid - yy) / 90, 0, 1) * np.clip((lid - yy) * 0.5, 0, 1) * om
-    P.multiply(img, (0.93, 0.86, 0.8), above * 0.6)
+    P.multiply(img, (0.94, 0.88, 0.83), above * inner * 0.55)
     below = np.clip(1 - (yy - lid) / 24, 0, 1) * (yy > lid) * om
-    P.multiply(img, (0.82, 0.8, 0.78), below * 0.45)
+    P.multiply(img, (0.84, 0.82, 0.8), below * inner * 0.4)
 
     def draw(ctx):
         # lid line
@@ -475,12 +638,12 @@ def eye_closed(img, rng):
             ctx.line_to(*q[i + 1])
             ctx.stroke()
         # lashes hanging down, fanning toward the corners
-        n = 19
+        n = 23
         for i in range(n):
             t = (i + 0.8) / (n + 0.6)
             x = 202 + 449 * t
             y = closed_y(x) + 3.0 * math.sin(t * math.pi)
-            ln = 16 + 20 * math.sin(math.pi * t) + rng.uniform(-3, 3)
+            ln = 14 + 24 * math.sin(math.pi * t) ** 0.8 + rng.uniform(-4, 4)
             lean = (t - 0.5) * 1.1 + rng.uniform(-0.08, 0.08)
             ex, ey = x + math.sin(lean) * ln, y + math.cos(lean) * ln
             ctx.set_source_rgba(*INK, 0.9)
@@ -495,9 +658,6 @@ def eye_closed(img, rng):
                     ctx.line_to(bx, by)
                     ctx.stroke()
                     ctx.move_to(bx, by)
-        # the crease of the closed lid
-        cr = P.smooth_open([(250, 420), (330, 392), (430, 382), (530, 384), (612, 398)], 10)
-        P.pencil(ctx, cr, rng, P.mix(INK, CORAL, 0.4), 1.8, 0.45, 2, 0.6)
     lay = P.layer_of(W, H, draw)
     lay[..., 3] *= om
     P.over_layer(img, lay)
@@ -505,11 +665,19 @@ def eye_closed(img, rng):
 
 # ---------------------------------------------------------------- caption
 def caption(img, rng, strength):
+    """The product name, hand-lettered from the font skeletons, with a coral swash.
+    Painted at full strength and then faded, so a faint version stays even."""
     import lettering
-    x0, y0, x1, y1 = CAPTION
-    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, strength)
+    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, 1.0)
+
+    def swash(ctx):
+        pts = P.smooth_open([(488, 932), (560, 925), (640, 912), (694, 898)], 10)
+        P.ink(ctx, pts, rng, CORAL, 7.0, 0.85, taper=True, dry=0.2)
     cm = caption_mask()
-    lay[..., 3] *= cm
+    sw = P.layer_of(W, H, swash)
+    sw[..., 3] *= cm * strength
+    P.over_layer(img, sw)
+    lay[..., 3] *= cm * strength
     P.over_layer(img, lay)
 
 
@@ -517,7 +685,12 @@ def caption(img, rng, strength):
 def finish(img, rng_seed):
     rng = np.random.default_rng(rng_seed)
     g = P.fbm(H, W, rng, (8, 3, 1), (0.4, 0.35, 0.25))
-    out = img * (1 + 0.035 * g[..., None])
+    out = img * (1 + 0.03 * g[..., None])
+    # cold-press paper tooth, lit from the upper left
+    tooth = P.fbm(H, W, rng, (14, 6, 3), (0.5, 0.35, 0.15))
+    gy, gx = np.gradient(tooth)
+    relief = np.clip(-(gx * 0.7 + gy * 0.7) * 3.0, -1, 1)
+    out = out * (1 + 0.07 * relief[..., None])
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     vig = np.hypot((xx - W / 2) / (W * 0.7), (yy - H * 0.45) / (H * 0.75))
     out = out * (1 - 0.22 * np.clip(vig - 0.45, 0, 1)[..., None])
@@ -533,20 +706,24 @@ def render():
     img = sky(rng)
     sun(img, rng)
     rb_total = rainbow(img, rng)
-    cl = clouds(img, rng, [(860, 660, 1.25), (1010, 690, 0.9), (1480, 520, 0.8), (150, 150, 0.7)])
+    birds(img, rng)
+    cl = clouds(img, rng, [(880, 650, 1.25), (1020, 680, 0.85), (1470, 515, 0.75), (150, 150, 0.7)])
     hills(img, rng)
+    trees(img, rng)
     outline = card_outline(rng)
     card_m = card(img, rng, outline)
     card_marks(img, rng)
+    tape(img, rng)
     lamp_rail(img, rng)
     lamps(img, rng)
     knob(img, rng)
+    lid_shadow(img, rng)
 
     bg = img.copy()
     pl = img.copy()
     eye_open(bg, np.random.default_rng(7))
     eye_wing(bg, np.random.default_rng(8))
-    caption(bg, np.random.default_rng(9), 0.16)
+    caption(bg, np.random.default_rng(9), 0.12)
     eye_closed(pl, np.random.default_rng(10))
     eye_wing(pl, np.random.default_rng(8))
     caption(pl, np.random.default_rng(9), 1.0)
@@ -567,23 +744,55 @@ def render():
 
 
 def rainbow_flash(card_m, cloud_m):
+    """The arc's glowing highlight on a transparent canvas."""
     bands, cols, r, u, v = rainbow_bands()
-    hi = [P.mix(c, (1, 1, 1), 0.35) for c in cols]
-    feet = np.clip((-v - 40) / 150, 0, 1)
+    rng = np.random.default_rng(777)
+    rr = r + rainbow_warp()
+    hi = [(1.0, 0.48, 0.38), (1.0, 0.72, 0.36), (1.0, 0.95, 0.55), (0.66, 1.0, 0.55), (0.48, 0.82, 1.0),
+          (0.78, 0.62, 1.0)]
+    feet = np.clip((-v - 105) / 130, 0, 1)
+    above = np.clip((-v + 10) / 20, 0, 1)
+    edges = np.linspace(RB_R1, RB_R0, len(hi) + 1)
     rgb = np.zeros((H, W, 3), np.float32)
     a = np.zeros((H, W), np.float32)
-    for b, c in zip(bands, hi):
+    for i, c in enumerate(hi):
+        b = np.clip((edges[i] - rr) / 3.0 + 0.5, 0, 1) * np.clip((rr - edges[i + 1]) / 3.0 + 0.5, 0, 1) * above
         rgb += np.array(c, np.float32) * b[..., None]
         a += b
     a = np.clip(a, 0, 1)
     rgb = rgb / np.maximum(a, 1e-6)[..., None]
-    glow = P.blur(a, 14)
-    core = np.clip(1 - np.abs(r - (RB_R0 + RB_R1) / 2) / ((RB_R1 - RB_R0) / 2 + 20), 0, 1)
-    alpha = np.clip(a * 0.95 + glow * 0.5, 0, 1) * feet
-    rgb = rgb * (1 - 0.3 * core[..., None]) + 0.3 * core[..., None]
-    rgb = np.where(a[..., None] > 0.01, rgb, np.array(hi[2], np.float32))
-    vis = np.clip(1 - card_m * 1.2 - cloud_m * 0.7, 0, 1)
-    alpha *= vis
+    # a hot white core line along the middle of the arc, and a soft halo round it
+    mid = (RB_R0 + RB_R1) / 2
+    core = np.clip(1 - np.abs(rr - mid) / 40, 0, 1) ** 2
+    rgb = rgb * (1 - 0.45 * core[..., None]) + 0.45 * core[..., None]
+    glow = P.blur(a, 16)
+    halo_rgb = np.array((1.0, 0.97, 0.85), np.float32)
+    alpha = np.clip(a + glow * 0.55 * (1 - a), 0, 1)
+    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.55 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
+    # sparkles riding the arc
+    def sparkles(ctx):
+        for k in range(9):
+            t = math.pi * (1.08 + 0.1 * k) + rng.normal(0, 0.02)
+            rad = rng.uniform(RB_R0 + 20, RB_R1 - 20)
+            x, y = math.cos(t) * rad, math.sin(t) * rad
+            cx_, sx_ = math.cos(P.TILT), math.sin(P.TILT)
+            px, py = RB_C[0] + x * cx_ - y * sx_, RB_C[1] + x * sx_ + y * cx_
+            sz = rng.uniform(9, 18)
+            ctx.set_source_rgba(1, 1, 0.95, 1)
+            ctx.move_to(px, py - sz)
+            for ang in range(1, 8):
+                rad2 = sz if ang % 2 == 0 else sz * 0.22
+                th = ang * math.pi / 4
+                ctx.line_to(px + math.sin(th) * rad2, py - math.cos(th) * rad2)
+            ctx.close_path()
+            ctx.fill()
+    sp = P.layer_of(W, H, sparkles)
+    sp_a = np.clip(sp[..., 3] + P.blur(sp[..., 3], 4) * 0.8, 0, 1)
+    rgb = rgb * (1 - sp_a[..., None]) + np.array((1, 1, 0.96), np.float32) * sp_a[..., None]
+    alpha = np.maximum(alpha, sp_a)
+    # only where the arc is seen: not behind the card, not under the clouds
+    vis = np.clip(1 - card_m * 1.2, 0, 1) * np.clip(1 - cloud_m * 1.1, 0, 1)
+    alpha *= vis * feet
     # keep the clickable shape inside its box
     x0, y0, x1, y1 = RAINBOW_BOX
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)

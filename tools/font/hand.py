@@ -14,14 +14,16 @@ def resample_stroke(pts, step):
     return out
 
 
-def hand(strokes, seed, amp=9.0, slant=0.07, step=None):
+def hand(strokes, seed, amp=16.0, slant=0.07, step=None):
     """Return jittered copies of the strokes.
 
     A gentle slant, a small random tilt, a smooth displacement field (so long
     lines bow a little) and loose stroke ends, all seeded by `seed`.
     """
     rnd = random.Random(seed)
-    rot = math.radians(rnd.uniform(-1.6, 1.6))
+    rot = math.radians(rnd.uniform(-2.6, 2.6))
+    lift = rnd.uniform(-1, 1) * amp * 0.8        # baseline bounce
+    sy = rnd.uniform(0.97, 1.03)
     cr, sr = math.cos(rot), math.sin(rot)
     ph = [rnd.uniform(0, 2 * math.pi) for _ in range(4)]
     fr = [rnd.uniform(0.8, 1.6) for _ in range(4)]
@@ -41,7 +43,7 @@ def hand(strokes, seed, amp=9.0, slant=0.07, step=None):
             dy = amp * 0.8 * math.sin(fr[2] * x / 230.0 + ph[2]) + amp * 0.4 * math.sin(fr[3] * y / 150.0 + ph[3])
             dx += e0[0] * (1 - t) ** 3 + e1[0] * t ** 3
             dy += e0[1] * (1 - t) ** 3 + e1[1] * t ** 3
-            x, y = x * sx + dx, y + dy
+            x, y = x * sx + dx, y * sy + dy + lift
             x += y * slant
             q.append((x * cr - y * sr, x * sr + y * cr))
         out.append(q)

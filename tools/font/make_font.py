@@ -21,8 +21,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 OUT = os.path.join(ROOT, "resources", "VorlenScribble.ttf")
 
 UPM = 1000
-NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 86.0, 62.0, 35.0
-SB = 48                     # side bearing beyond the inked stroke
+NIB_MAJOR, NIB_MINOR, NIB_ANGLE = 90.0, 68.0, 35.0
+SB = 54                     # side bearing beyond the inked stroke
 SPACE = 300
 FIXED_DATE = 3850000000     # seconds since 1904 (a fixed moment, not 'now')
 FAMILY, STYLE, PSNAME = "Vorlen Scribble", "Regular", "VorlenScribble-Regular"
@@ -49,15 +49,16 @@ def build_glyph(font, name, cp, strokes_, seed):
     if not strokes_:
         g.width = SPACE
         return g
-    sk = hand(strokes_, seed)
-    xs = [x for st in sk for x, _ in st]
-    ys = [y for st in sk for _, y in st]
-    m = NIB_MAJOR / 2 + 6
-    box = (min(xs) - m, min(ys) - m, max(xs) + m, max(ys) + m)
-    # FontForge's overlap removal occasionally trips on a join; nudge the nib and retry
-    for attempt in range(12):
+    # FontForge's overlap removal occasionally trips on a join; nudge the nib
+    # (and, failing that, the hand) and retry -- deterministic either way
+    for attempt in range(30):
+        sk = hand(strokes_, seed + (attempt // 6) * 1009)
+        xs = [x for st in sk for x, _ in st]
+        ys = [y for st in sk for _, y in st]
+        m = NIB_MAJOR / 2 + 6
+        box = (min(xs) - m, min(ys) - m, max(xs) + m, max(ys) + m)
         g.clear()
-        ang = NIB_ANGLE + (attempt * 7 if attempt < 6 else -(attempt - 5) * 5)
+        ang = NIB_ANGLE + (0, 6, -6, 12, -12, 18)[attempt % 6]
         for st in sk:
             tmp = font.createChar(-1, "__tmp")
             tmp.clear()
@@ -66,14 +67,14 @@ def build_glyph(font, name, cp, strokes_, seed):
             tmp.removeOverlap()
             g.layers[1] += tmp.layers[1]
         g.removeOverlap()
+        g.simplify(1.2, ("mergelines",))
+        g.round()
+        g.correctDirection()
         bb = g.boundingBox()
         if bb[0] >= box[0] and bb[1] >= box[1] and bb[2] <= box[2] and bb[3] <= box[3] and len(g.foreground):
             break
     else:
         raise RuntimeError("could not ink " + name)
-    g.simplify(1.2, ("mergelines",))
-    g.round()
-    g.correctDirection()
     g.left_side_bearing = SB
     g.right_side_bearing = SB
     return g
@@ -108,7 +109,6 @@ def build():
     for cp in range(0x20, 0x7F):
         name = S.glyph_name(cp)
         build_glyph(font, name, cp, S.skeleton(chr(cp)), seed_of(name))
-    font.removeGlyph("__tmp")
     sp = font.createChar(0xA0, "uni00A0")
     sp.width = SPACE
     alts = []
@@ -116,6 +116,7 @@ def build():
         name = S.glyph_name(ord(ch))
         build_glyph(font, name + ".alt", None, S.skeleton(ch), seed_of(name, 1))
         alts.append(name)
+    font.removeGlyph("__tmp")
     return font, alts
 
 
@@ -148,8 +149,8 @@ def finish(tmp_ttf, alts):
     os2 = f["OS/2"]
     os2.usWeightClass = 400
     os2.usWidthClass = 5
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b1000000   # REGULAR
-    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = 800, -250, 170
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b11000000   # REGULAR, USE_TYPO_METRICS
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = 920, -300, 0   # same as hhea and win
     os2.usWinAscent, os2.usWinDescent = 920, 300
     os2.achVendID = "VRLN"
     os2.sxHeight, os2.sCapHeight = S.XH, S.CH

@@ -17,8 +17,16 @@ def arc(cx, cy, rx, ry, a0, a1, step=8.0):
              cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / (n - 1)))) for i in range(n)]
 
 
-def ell(cx, cy, rx, ry, start=100):
-    return arc(cx, cy, rx, ry, start, start + 360)
+def ell(cx, cy, rx, ry, start=100, over=16, grow=0.05):
+    """A closed loop drawn the way a hand does it: it runs a little past its
+    start and ends slightly wider, so the join never quite matches."""
+    pts = arc(cx, cy, rx, ry, start, start + 360 + over)
+    n = len(pts) - 1
+    out = []
+    for i, (x, y) in enumerate(pts):
+        k = 1.0 + grow * max(0.0, (i / n - 0.8) / 0.2)
+        out.append((cx + (x - cx) * k, cy + (y - cy) * k))
+    return out
 
 
 def curve(pts, per=8):
@@ -37,7 +45,7 @@ def curve(pts, per=8):
 
 
 def dot(x, y):
-    return [(x - 4, y - 6), (x + 4, y + 6)]
+    return [(x - 9, y - 11), (x + 9, y + 11)]
 
 
 def shift(strokes, dx=0, dy=0, sx=1.0, sy=1.0):
@@ -73,7 +81,7 @@ G["Q"] = [ell(215, 345, 215, 345), [(240, 170), (420, -70)]]
 G["R"] = [[(0, 0), (0, CH)], [(0, CH), (140, CH)] + arc(140, 515, 145, 175, 90, -90) + [(0, 340)],
           [(130, 340), (320, 0)]]
 G["S"] = [arc(160, 520, 150, 170, 28, 270) + arc(165, 175, 165, 175, 90, -152)]
-G["T"] = [[(0, CH), (370, CH)], [(185, CH), (185, 0)]]
+G["T"] = [[(0, CH), (330, CH)], [(165, CH), (165, 0)]]
 G["U"] = [[(0, CH), (0, 210)] + arc(170, 210, 170, 210, 180, 360) + [(340, CH)]]
 G["V"] = [[(0, CH), (165, 0), (330, CH)]]
 G["W"] = [[(0, CH), (115, 0), (235, 470), (355, 0), (470, CH)]]
@@ -87,7 +95,7 @@ G["b"] = [[(0, ASC), (0, 0)], ell(150, 235, 150, 235, 180)]
 G["c"] = [arc(160, 235, 160, 235, 45, 318)]
 G["d"] = [ell(150, 235, 150, 235, 0), [(300, ASC), (300, 0)]]
 G["e"] = [[(12, 245), (305, 245)] + arc(160, 240, 148, 235, 0, 322)]
-G["f"] = [arc(185, 600, 95, 120, 25, 180) + [(90, 600), (90, 0)], [(0, XH - 10), (210, XH - 10)]]
+G["f"] = [arc(165, 610, 75, 110, 30, 180) + [(90, 610), (90, 0)], [(5, XH - 10), (200, XH - 10)]]
 G["g"] = [ell(150, 265, 150, 205, 0), [(300, XH), (300, -50)] + arc(150, -50, 150, 165, 0, -165)]
 G["h"] = [[(0, ASC), (0, 0)], [(0, 300)] + arc(150, 300, 150, 170, 180, 0) + [(300, 0)]]
 G["i"] = [[(0, XH), (0, 0)], dot(0, 640)]

@@ -1,0 +1,147 @@
+#include "PendingFile.h"
+
+#include "ToolError.h"
+
+#include <array>
+#include <cerrno>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace quorvane::render
+{
+namespace
+{
+// The signal handler may only touch plain memory and call unlink(), so pending paths are kept
+// in fixed slots. A run has one audio file and a handful of side files.
+constexpr size_t maxPending = 16;
+constexpr size_t maxPathBytes = 4096;
+
+struct Slot
+{
+    std::atomic<bool> used { false };
+    char path[maxPathBytes] {};
+};
+
+std::array<Slot, maxPending> slots;
+
+int claimSlot (const juce::File& file)
+{
+    const auto utf8 = file.getFullPathName().toStdString();
+    if (utf8.size() >= maxPathBytes)
+        throw failure ("path too long: " + file.getFullPathName());
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        auto& slot = slots[i];
+        if (slot.used.load())
+            continue;
+        std::memcpy (slot.path, utf8.c_str(), utf8.size() + 1);
+        slot.used.store (true);
+        return static_cast<int> (i);
+    }
+    throw failure ("too many output files");
+}
+
+void releaseSlot (int index)
+{
+    if (index >= 0)
+        slots[static_cast<size_t> (index)].used.store (false);
+}
+
+extern "C" void removePendingFilesAndStop (int signalNumber)
+{
+    for (auto& slot : slots)
+        if (slot.used.load())
+            ::unlink (slot.path);
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+} // namespace
+
+PendingFile::PendingFile (const juce::File& target) : target_ (target)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        throw failure ("cannot write " + target.getFullPathName() + ": the folder " + folder.getFullPathName() + " does not exist");
+
+    // Hidden, so that a file browser or a DAW's import never offers a half-written file.
+    auto& random = juce::Random::getSystemRandom();
+    do
+        temporary_ = folder.getChildFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (random.nextInt64()));
+    while (temporary_.exists());
+
+    slot_ = claimSlot (temporary_);
+}
+
+PendingFile::~PendingFile()
+{
+    if (! committed_)
+        temporary_.deleteFile();
+    releaseSlot (slot_);
+}
+
+void PendingFile::writeAll (const void* data, size_t size)
+{
+    CheckedFileStream::Status status;
+    {
+        CheckedFileStream stream { temporary_, status };
+        if (stream.openedOk())
+            stream.write (data, size);
+    }
+    if (status.failed)
+        throw failure ("cannot write " + target_.getFullPathName() + ": " + status.error);
+}
+
+void PendingFile::commit()
+{
+    if (std::rename (temporary_.getFullPathName().toRawUTF8(), target_.getFullPathName().toRawUTF8()) != 0)
+        throw failure ("cannot move the finished file into place at " + target_.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+    committed_ = true;
+}
+
+void installInterruptCleanup()
+{
+    for (auto signalNumber : { SIGINT, SIGTERM })
+        std::signal (signalNumber, removePendingFilesAndStop);
+}
+
+CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : file_ (file), status_ (status)
+{
+    check (file_.openedOk());
+}
+
+CheckedFileStream::~CheckedFileStream()
+{
+    flush();
+}
+
+bool CheckedFileStream::check (bool ok)
+{
+    if (! ok || file_.getStatus().failed())
+    {
+        if (! status_.failed)
+            status_.error = file_.getStatus().failed() ? file_.getStatus().getErrorMessage() : juce::String ("write failed");
+        status_.failed = true;
+        return false;
+    }
+    return true;
+}
+
+void CheckedFileStream::flush()
+{
+    file_.flush();
+    check (true);
+}
+
+bool CheckedFileStream::setPosition (juce::int64 position)
+{
+    return check (file_.setPosition (position));
+}
+
+bool CheckedFileStream::write (const void* data, size_t numBytes)
+{
+    return check (file_.write (data, numBytes));
+}
+} // namespace quorvane::render

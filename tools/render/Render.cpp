@@ -1,0 +1,328 @@
+#include "Render.h"
+
+#include "AudioFiles.h"
+#include "CommandLine.h"
+#include "ExampleMaterial.h"
+#include "ParameterText.h"
+#include "PendingFile.h"
+#include "Plot.h"
+#include "PluginHost.h"
+#include "Report.h"
+#include "Snapshot.h"
+#include "StereoAnalysis.h"
+#include "ToolError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace quorvane::render
+{
+namespace
+{
+// Shorter files finish before a progress bar would tell anything.
+constexpr double progressFromSeconds = 5.0;
+// How much of the end of the file plays with the editor open before a snapshot.
+constexpr double snapshotSeconds = 0.5;
+
+void say (const juce::String& line)
+{
+    std::fprintf (stderr, "quorvane-render: %s\n", line.toRawUTF8());
+}
+
+// A bar on standard error, redrawn in place at most ten times a second.
+class ProgressBar
+{
+public:
+    ProgressBar (bool enabled, juce::int64 totalFrames, double sampleRate)
+        : enabled_ (enabled), total_ (std::max<juce::int64> (1, totalFrames)), sampleRate_ (sampleRate)
+    {
+    }
+
+    void update (juce::int64 done)
+    {
+        const auto now = Clock::now();
+        if (! enabled_ || now - lastDraw_ < std::chrono::milliseconds (100))
+            return;
+        lastDraw_ = now;
+
+        constexpr int width = 40;
+        const auto fraction = static_cast<double> (done) / static_cast<double> (total_);
+        const auto filled = static_cast<int> (fraction * width);
+        const auto elapsed = std::chrono::duration<double> (now - start_).count();
+        const auto speed = elapsed > 0.0 ? static_cast<double> (done) / sampleRate_ / elapsed : 0.0;
+        std::fprintf (stderr, "\r[%s%s] %3d%%  %.0fx real time ", std::string (static_cast<size_t> (filled), '#').c_str(),
+                      std::string (static_cast<size_t> (width - filled), '.').c_str(), static_cast<int> (fraction * 100.0), speed);
+        std::fflush (stderr);
+        drawn_ = true;
+    }
+
+    void finish()
+    {
+        if (drawn_)
+            std::fprintf (stderr, "\r%*s\r", 72, "");
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_, drawn_ = false;
+    juce::int64 total_;
+    double sampleRate_;
+    Clock::time_point start_ = Clock::now(), lastDraw_ {};  // the first block draws the bar at once
+};
+
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return std::filesystem::path (file.getFullPathName().toStdString());
+}
+
+// Two names for one file: the same resolved path, or (through hard links) the same inode.
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent (pathOf (a), pathOf (b), error))
+        return true;
+    const auto resolvedA = std::filesystem::weakly_canonical (pathOf (a), error);
+    const auto resolvedB = std::filesystem::weakly_canonical (pathOf (b), error);
+    return ! error && resolvedA == resolvedB;
+}
+
+// An existing file is replaced only when asked to, and only if it is a plain file.
+void checkReplaceable (const juce::String& what, const juce::File& file, bool force)
+{
+    if (! file.exists() && ! std::filesystem::is_symlink (pathOf (file)))
+        return;
+    if (! std::filesystem::is_regular_file (pathOf (file)))
+        throw usageError (what + file.getFullPathName() + " exists and is not a plain file");
+    if (! force)
+        throw usageError (what + file.getFullPathName() + " exists; use --force to replace it");
+}
+
+// OUT may replace an earlier render only when asked to, and may never be IN or anything but a
+// plain file; side files (report, plot, state, snapshot) may not overwrite IN, OUT or each other.
+void checkOutputs (const RenderOptions& options)
+{
+    const auto& out = options.output;
+    if (sameFile (options.input, out))
+        throw usageError ("OUT " + out.getFullPathName() + " is the same file as IN");
+    checkReplaceable ("OUT ", out, options.force);
+
+    std::vector<std::pair<const char*, juce::File>> outputs { { "OUT", out } };
+    for (const auto& [name, file] : { std::pair { "--report", options.report }, std::pair { "--plot", options.plot },
+                                      std::pair { "--snapshot", options.snapshot }, std::pair { "--save-state", options.saveState } })
+    {
+        if (! file.has_value())
+            continue;
+        if (sameFile (*file, options.input))
+            throw usageError (juce::String (name) + " " + file->getFullPathName() + " is the same file as IN");
+        for (const auto& [otherName, other] : outputs)
+            if (sameFile (*file, other))
+                throw usageError (juce::String (name) + " " + file->getFullPathName() + " is the same file as " + otherName);
+        outputs.emplace_back (name, *file);
+    }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const RenderOptions& options, double sampleRate)
+{
+    const auto bundle = options.plugin.value_or (defaultPluginBundle());
+    juce::String error;
+    auto instance = hosting::loadVst3 (bundle, sampleRate, options.blockSize, error);
+    if (instance == nullptr)
+        throw failure ("cannot load the plug-in: " + error + (options.plugin.has_value() ? "" : " (install it with scripts/setup.sh or pass --plugin PATH)"));
+    return instance;
+}
+
+void applyState (juce::AudioPluginInstance& instance, const RenderOptions& options)
+{
+    if (options.state.has_value())
+    {
+        juce::MemoryBlock state;
+        if (! options.state->existsAsFile() || ! options.state->loadFileAsData (state) || state.isEmpty())
+            throw failure ("cannot read the state file " + options.state->getFullPathName());
+        instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+    for (const auto& [id, text] : options.settings)
+    {
+        auto& parameter = hostedParameter (instance, id);
+        parameter.setValueNotifyingHost (valueForText (parameter, id, text));
+    }
+}
+
+// The plug-in glides from its old settings to new ones. It reads them on the next block and
+// restarts its smoothing at them when prepared again, so one silent block and a fresh
+// preparation make the render start exactly at the requested settings.
+void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    instance.setNonRealtime (true);
+    juce::AudioBuffer<float> silence { 2, blockSize };
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
+    instance.releaseResources();
+    instance.prepareToPlay (sampleRate, blockSize);
+}
+
+int listParameters (const RenderOptions& options)
+{
+    // Any rate will do for reading the parameters.
+    const auto instance = loadPlugin (options, 48000.0);
+    std::fputs (parameterListing (*instance).toRawUTF8(), stdout);
+    return 0;
+}
+
+int makeExample (const RenderOptions& options)
+{
+    const auto format = formatForExtension (options.output);
+    checkReplaceable ({}, options.output, options.force);
+
+    const auto material = makeExampleMaterial (exampleSampleRate);
+    PendingFile file { options.output };
+    AudioFileWriter writer { file, format, exampleSampleRate, { 24, false, {} } };
+    writer.write (material, material.getNumSamples());
+    writer.finish();
+    file.commit();
+    say ("wrote " + juce::String (exampleSeconds, 0) + " s of example material to " + options.output.getFullPathName());
+    return 0;
+}
+
+int render (const RenderOptions& options)
+{
+    const auto format = formatForExtension (options.output);
+    checkOutputs (options);
+    for (const auto& setting : options.settings)
+        checkParameterId (setting.first);
+    if (options.snapshot.has_value())
+        checkSnapshotPossible();
+
+    const auto reader = openInput (options.input);
+    const auto sampleRate = reader->sampleRate;
+    const auto frames = reader->lengthInSamples;
+    const auto encoding = chooseEncoding (format, *reader, options.bits);
+    if (encoding.note.isNotEmpty())
+        say ("note: " + encoding.note);
+    if (reader->numChannels == 1)
+        say ("note: " + options.input.getFileName() + " is mono; rendering it as identical left and right into a stereo file");
+
+    auto instance = loadPlugin (options, sampleRate);
+    applyState (*instance, options);
+    settle (*instance, sampleRate, options.blockSize);
+
+    PendingFile out { options.output };
+    AudioFileWriter writer { out, format, sampleRate, encoding };
+    StereoAnalyser before { sampleRate }, after { sampleRate };
+    ProgressBar progress { ! options.quiet && ::isatty (STDERR_FILENO) != 0 && static_cast<double> (frames) / sampleRate > progressFromSeconds,
+                           frames, sampleRate };
+
+    juce::AudioBuffer<float> buffer { 2, options.blockSize };
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    const auto renderBlock = [&]
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, frames - position));
+        buffer.setSize (2, n, false, false, true);
+        if (! reader->read (&buffer, 0, n, position, true, reader->numChannels > 1))
+            throw failure ("cannot read " + options.input.getFullPathName() + " at sample " + juce::String (position));
+        if (reader->numChannels == 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+        before.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+        instance->processBlock (buffer, midi);
+        after.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+        writer.write (buffer, n);
+        position += n;
+    };
+
+    // With a snapshot, the end of the file plays in real time with the editor open, so that
+    // its meter, lamps and indicator show the end of the render rather than a fresh editor.
+    const auto liveFrames = options.snapshot.has_value() ? std::min (frames, static_cast<juce::int64> (snapshotSeconds * sampleRate)) : 0;
+    while (position < frames - liveFrames)
+    {
+        renderBlock();
+        progress.update (position);
+    }
+    progress.finish();
+
+    std::unique_ptr<PendingFile> snapshot;
+    if (options.snapshot.has_value())
+    {
+        snapshot = std::make_unique<PendingFile> (*options.snapshot);
+        const auto liveStart = position;
+        captureEditor (*instance, *snapshot, [&] (double secondsOpen)
+        {
+            const auto due = liveStart + static_cast<juce::int64> (secondsOpen * sampleRate);
+            while (position < std::min (due, frames))
+                renderBlock();
+            return position < frames;
+        });
+    }
+    writer.finish();
+
+    RenderFacts facts { options.input, options.output, sampleRate, frames, static_cast<int> (reader->numChannels),
+                        encoding.describe() + " " + formatName (format), parameterTexts (*instance), before.summary(), after.summary() };
+
+    // Every side file is complete before anything is moved into place.
+    std::vector<std::unique_ptr<PendingFile>> sideFiles;
+    const auto writeSideFile = [&] (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        sideFiles.push_back (std::make_unique<PendingFile> (target));
+        sideFiles.back()->writeAll (bytes.getData(), bytes.getSize());
+    };
+    if (options.saveState.has_value())
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        writeSideFile (*options.saveState, state);
+    }
+    if (options.report.has_value())
+    {
+        const auto json = reportJson (facts);
+        writeSideFile (*options.report, { json.toRawUTF8(), json.getNumBytesAsUTF8() });
+    }
+    if (options.plot.has_value())
+        writeSideFile (*options.plot, encodePng (drawAnalysisPlot (before, after, options.input.getFileName() + "  ->  " + options.output.getFileName())));
+    if (snapshot != nullptr)
+        sideFiles.push_back (std::move (snapshot));
+
+    out.commit();
+    for (auto& file : sideFiles)
+        file->commit();
+
+    std::fputs (reportText (facts).toRawUTF8(), stdout);
+    return 0;
+}
+} // namespace
+
+juce::File defaultPluginBundle()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+#if JUCE_MAC
+    return home.getChildFile ("Library/Audio/Plug-Ins/VST3/Quorvane.vst3");
+#elif JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile ("Common Files/VST3/Quorvane.vst3");
+#else
+    return home.getChildFile (".vst3/Quorvane.vst3");
+#endif
+}
+
+int runTool (const juce::StringArray& arguments)
+{
+    try
+    {
+        const auto options = parseCommandLine (arguments);
+        switch (options.mode)
+        {
+            case RenderOptions::Mode::help: std::fputs (usageText().toRawUTF8(), stdout); return 0;
+            case RenderOptions::Mode::listParameters: return listParameters (options);
+            case RenderOptions::Mode::makeExample: return makeExample (options);
+            case RenderOptions::Mode::render: return render (options);
+        }
+        return 0;
+    }
+    catch (const ToolError& e)
+    {
+        std::fprintf (stderr, "quorvane-render: error: %s\n", e.what());
+        return static_cast<int> (e.code);
+    }
+}
+} // namespace quorvane::render

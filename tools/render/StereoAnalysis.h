@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quorvane::render
+{
+// What a listener wants to know about one stereo signal, measured over the whole file.
+// Levels of silence are -inf dB and a total cancellation loses +inf dB; a value that does not
+// exist for the signal (the correlation or side-to-mid ratio of pure silence) is NaN.
+struct StereoSummary
+{
+    std::array<double, 2> peakDb {};
+    std::array<double, 2> rmsDb {};
+    double averageCorrelation = 0.0;  // of the 240 ms measure, over the audible part
+    double lowestCorrelation = 0.0;
+    double sideToMidDb = 0.0;         // side energy over mid energy
+    double monoFoldLossDb = 0.0;      // level lost when left and right are summed to mono
+};
+
+// One point of the running measures, taken every `pointInterval` seconds, for the plot.
+struct StereoPoint
+{
+    float correlation = 1.0f;
+    float sideToMidDb = 0.0f;  // short-term, limited to a plottable range
+    bool audible = false;
+};
+
+// Accumulates a stereo signal block by block. The correlation is the plug-in's own measure:
+// exponential averages of L², R² and L·R with a 240 ms time constant, the same start values
+// and the same 1e-12 guard, so the report and the plug-in's mono-compatibility light agree.
+class StereoAnalyser
+{
+public:
+    static constexpr double pointInterval = 0.01;
+    // Below this short-term level (-60 dBFS) the correlation is a leftover of the last sound,
+    // of the 1e-9 start values or of the guard term, not a property of the music, so it is not
+    // averaged. From here up the start values bend it by less than 0.1 %.
+    static constexpr double audibleMeanSquare = 1.0e-6;
+    static constexpr float plotFloorDb = -40.0f;
+    static constexpr float plotCeilingDb = 20.0f;
+
+    explicit StereoAnalyser (double sampleRate);
+
+    void add (const float* left, const float* right, int numSamples);
+
+    StereoSummary summary() const;
+    const std::vector<StereoPoint>& points() const noexcept { return points_; }
+    double sampleRate() const noexcept { return sampleRate_; }
+
+private:
+    double sampleRate_;
+    float k240_;
+    float pL_ = 1.0e-9f, pR_ = 1.0e-9f, pLR_ = 0.0f;
+    double shortMid_ = 0.0, shortSide_ = 0.0;
+    double kShort_;
+
+    std::array<float, 2> peak_ {};
+    std::array<double, 2> sumSquares_ {};
+    double sumMid_ = 0.0, sumSide_ = 0.0;
+    std::int64_t frames_ = 0;
+
+    double correlationSum_ = 0.0;
+    std::int64_t audibleFrames_ = 0;
+    float lowestCorrelation_ = 1.0f;
+
+    std::int64_t pointHop_;
+    std::int64_t untilNextPoint_;
+    std::vector<StereoPoint> points_;
+};
+} // namespace quorvane::render
