@@ -11,17 +11,6 @@
 #include <memory>
 #include <thread>
 
-#if JUCE_LINUX || JUCE_BSD
-// JUCE's own pump of the Linux message queue (it moved into juce::detail with JUCE 8).
- #if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
- #else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
- #endif
-#endif
-
 namespace
 {
 const juce::File bundle { QUORVANE_TEST_BUNDLE };
@@ -69,19 +58,9 @@ private:
     std::thread thread;
 };
 
-// The hosting library is built without modal loops, so MessageManager::runDispatchLoopUntil
-// is not there; this is the same loop over the message queue's pump (these window tests run
-// under X only).
 void runMessageLoop (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-       #if JUCE_LINUX || JUCE_BSD
-        if (! dispatchNextMessageOnSystemQueue (true))
-       #endif
-            juce::Thread::sleep (1);
-    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 // A host's window: the hosted editor on the desktop, as a top-level X window. The tests run
