@@ -24,12 +24,13 @@ ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --
 
 # The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged or
 # hostile project could cause in the host (overreads, stack overflows, heap corruption) even
-# when the plain build survives them. Only the unit-test executable is built, at -O1 with line
-# tables only, to keep the stage cheap.
+# when the plain build survives them. Only the unit-test executable is built, unoptimised and
+# with line tables only: that compiles JUCE's modules in about two thirds of the time -O1 takes,
+# and the state tests still run in seconds.
 sanitize_dir="${QUORVANE_SANITIZE_BUILD_DIR:-$QUORVANE_ROOT/build/test-sanitize}"
 say "configuring the sanitizer build in ${sanitize_dir#"$QUORVANE_ROOT"/}"
 cmake -S "$QUORVANE_ROOT" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
     -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
     -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF >/dev/null
 
