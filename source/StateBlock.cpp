@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -325,11 +326,13 @@ std::vector<juce::RangedAudioParameter*> parametersInIdOrder (juce::AudioProcess
     return parameters;
 }
 
-// The framework's number reader keeps an exponent in an int and overflows on one of ten or
-// more digits. Exponents that long mean infinity or zero anyway, so they are cut to four
-// digits first; every other text reads exactly as the framework reads it.
-double readNumber (const juce::var& stored)
+// Reads an entry's value as the framework reads it, except for one case: the framework keeps
+// an exponent in an int and overflows on one of ten or more digits. Exponents that long mean
+// infinity or zero anyway, so they are cut to four digits first (and reported).
+double readNumber (const juce::var& stored, bool& exponentCut)
 {
+    exponentCut = false;
+
     if (! stored.isString())
         return static_cast<double> (stored);
 
@@ -352,21 +355,26 @@ double readNumber (const juce::var& stored)
             ++digitsEnd;
 
         if (digitsEnd - digits > 4)
+        {
             text.replace (digits, digitsEnd - digits, "9999");
+            exponentCut = true;
+        }
     }
 
     return juce::String (text).getDoubleValue();
 }
 
-// The value an entry hands to the framework. The framework would read the text itself, hand a
-// NaN straight to the parameter, and take a number beyond the float range through an
-// overflowing conversion; an entry without a value stands for the default, as it does there.
-double usableValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& entry, float current)
+// The number an entry's value must be replaced with before the framework reads it, if any: the
+// framework would hand a NaN straight to the parameter, take a number beyond the float range
+// through an overflowing conversion, and overflow on the exponent described above. Any other
+// value stays as written, so that what is saved afterwards reads back the same.
+std::optional<double> replacementValue (const juce::RangedAudioParameter& parameter, const juce::ValueTree& entry, float current)
 {
     if (! entry.hasProperty ("value"))
-        return parameter.convertFrom0to1 (parameter.getDefaultValue());
+        return std::nullopt;
 
-    const auto value = readNumber (entry.getProperty ("value"));
+    auto exponentCut = false;
+    const auto value = readNumber (entry.getProperty ("value"), exponentCut);
 
     if (std::isnan (value))
         return current;
@@ -374,7 +382,9 @@ double usableValue (const juce::RangedAudioParameter& parameter, const juce::Val
     if (std::abs (value) > static_cast<double> (std::numeric_limits<float>::max()))
         return value > 0.0 ? parameter.getNormalisableRange().end : parameter.getNormalisableRange().start;
 
-    return value;
+    // As the float the parameter will hold: a double too small for a float would not be written
+    // back the same, a float is.
+    return exponentCut ? std::optional<double> (static_cast<float> (value)) : std::nullopt;
 }
 } // namespace
 
@@ -430,7 +440,9 @@ void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::Xm
                 continue;
 
             hasEntry = true;
-            entry.setProperty ("value", usableValue (*parameter, entry, current), nullptr);
+
+            if (const auto replacement = replacementValue (*parameter, entry, current))
+                entry.setProperty ("value", *replacement, nullptr);
         }
 
         // Left to the framework, the parameter would get a new entry holding only the "id", and

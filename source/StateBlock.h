@@ -22,10 +22,11 @@ constexpr int maximumNestingDepth = 64;
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 
 // Replaces the parameter state with the tree read from a block whose root tag matches the
-// state type (letter case aside). Before handing it over, every entry naming a parameter gets
-// its value as a finite number, read here so that the framework never reads the text: no value
-// stands for the default, a NaN keeps the parameter's current value, a number beyond the float
-// range is limited to the parameter's range. A parameter with no entry keeps its current value
-// in a new entry appended in ID order. Does nothing when the root tag does not match.
+// state type (letter case aside). Before handing it over, the values of entries naming a
+// parameter that the framework would mishandle are replaced: a NaN keeps the parameter's
+// current value, a number beyond the float range (or with an exponent too long for the
+// framework's reader) is limited to the parameter's range. A parameter with no entry keeps its
+// current value in a new entry appended in ID order. Does nothing when the root tag does not
+// match.
 void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::XmlElement& xml);
 } // namespace quorvane::state

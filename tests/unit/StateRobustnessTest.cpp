@@ -148,7 +148,7 @@ TEST_F (StateRobustness, HostileMarkup)
 
 TEST_F (StateRobustness, AbsurdNumbersNeverReachAParameter)
 {
-    const std::array<const char*, 26> absurd { "1e308", "-1e308", "1e400", "1e-320", "nan", "-nan", "NaN", "nan(0x1)", "inf",
+    const std::array<const char*, 28> absurd { "1e308", "-1e308", "1e400", "1e-320", "01e-308.0", "2.5e-310", "nan", "-nan", "NaN", "nan(0x1)", "inf",
                                                "-inf", "Infinity", "-0", "", " ", "0x40", "1e", "--5", "5e-", "+",
                                                "99999999999999999999", "&#x6E;an", "&#49;e308", "1e3080000000000",
                                                "-1e-99999999999", "1e+2147483648", "0.5e00000000000000000000001" };
