@@ -131,6 +131,20 @@ def to_u8(a):
 
 
 # ---------------------------------------------------------------- hand-made lines
+def _catmull_rom_segment(p0, p1, p2, p3, samples):
+    """Points of the Catmull-Rom curve from p1 towards p2 (p2 itself excluded)."""
+    out = []
+    for k in range(samples):
+        t = k / samples
+        t2, t3 = t * t, t * t * t
+        x = 0.5 * ((2 * p1[0]) + (-p0[0] + p2[0]) * t + (2 * p0[0] - 5 * p1[0] + 4 * p2[0] - p3[0]) * t2
+                   + (-p0[0] + 3 * p1[0] - 3 * p2[0] + p3[0]) * t3)
+        y = 0.5 * ((2 * p1[1]) + (-p0[1] + p2[1]) * t + (2 * p0[1] - 5 * p1[1] + 4 * p2[1] - p3[1]) * t2
+                   + (-p0[1] + 3 * p1[1] - 3 * p2[1] + p3[1]) * t3)
+        out.append((x, y))
+    return out
+
+
 def smooth_closed(pts, samples_per_seg=12):
     """Catmull-Rom through a closed list of points (last point may repeat first)."""
     p = [tuple(q) for q in pts]
@@ -140,14 +154,7 @@ def smooth_closed(pts, samples_per_seg=12):
     out = []
     for i in range(n):
         p0, p1, p2, p3 = p[i - 1], p[i], p[(i + 1) % n], p[(i + 2) % n]
-        for k in range(samples_per_seg):
-            t = k / samples_per_seg
-            t2, t3 = t * t, t * t * t
-            x = 0.5 * ((2 * p1[0]) + (-p0[0] + p2[0]) * t + (2 * p0[0] - 5 * p1[0] + 4 * p2[0] - p3[0]) * t2
-                       + (-p0[0] + 3 * p1[0] - 3 * p2[0] + p3[0]) * t3)
-            y = 0.5 * ((2 * p1[1]) + (-p0[1] + p2[1]) * t + (2 * p0[1] - 5 * p1[1] + 4 * p2[1] - p3[1]) * t2
-                       + (-p0[1] + 3 * p1[1] - 3 * p2[1] + p3[1]) * t3)
-            out.append((x, y))
+        out.extend(_catmull_rom_segment(p0, p1, p2, p3, samples_per_seg))
     return out
 
 
@@ -157,14 +164,7 @@ def smooth_open(pts, samples_per_seg=12):
     out = []
     for i in range(1, len(p) - 2):
         p0, p1, p2, p3 = p[i - 1], p[i], p[i + 1], p[i + 2]
-        for k in range(samples_per_seg):
-            t = k / samples_per_seg
-            t2, t3 = t * t, t * t * t
-            x = 0.5 * ((2 * p1[0]) + (-p0[0] + p2[0]) * t + (2 * p0[0] - 5 * p1[0] + 4 * p2[0] - p3[0]) * t2
-                       + (-p0[0] + 3 * p1[0] - 3 * p2[0] + p3[0]) * t3)
-            y = 0.5 * ((2 * p1[1]) + (-p0[1] + p2[1]) * t + (2 * p0[1] - 5 * p1[1] + 4 * p2[1] - p3[1]) * t2
-                       + (-p0[1] + 3 * p1[1] - 3 * p2[1] + p3[1]) * t3)
-            out.append((x, y))
+        out.extend(_catmull_rom_segment(p0, p1, p2, p3, samples_per_seg))
     out.append(p[-2])
     return out
 
