@@ -183,6 +183,14 @@ const juce::Rectangle<int> OrvalumeAudioProcessorEditor::eyeArea { 91, 142, 239,
 const juce::Rectangle<int> OrvalumeAudioProcessorEditor::lampArea { 106, 285, 232, 57 };
 const juce::Rectangle<int> OrvalumeAudioProcessorEditor::indicatorArea { 465, 398, 275, 65 };
 
+namespace
+{
+// Window areas that hold all of a layer's pixels: the plate's caption (artwork 370..700 by
+// 838..935), and the band with the backing and the panel (the backing starts at y = 460).
+const juce::Rectangle<int> captionArea { 180, 409, 163, 49 };
+const juce::Rectangle<int> lowerPanelArea { 0, 460, 750, 270 };
+} // namespace
+
 OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcessor& p)
     : AudioProcessorEditor (p), audioProcessor (p)
 {
@@ -270,13 +278,16 @@ OrvalumeAudioProcessorEditor::~OrvalumeAudioProcessorEditor()
 void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto artworkSpace = juce::AffineTransform::scale (imageScale);
+    // The timer repaints three small areas many times a second: layers that lie wholly outside
+    // the area being painted are skipped, which changes no pixel.
+    const auto needed = [&g] (const juce::Rectangle<int>& area) { return g.clipRegionIntersects (area); };
 
     g.fillAll (juce::Colour (0xFF379F8C));
 
     if (backgroundImage.isValid())
         windowScene.draw (g, backgroundImage, 750, 500);
 
-    if (textPlateImage.isValid())
+    if (textPlateImage.isValid() && needed (captionArea))
     {
         // The plate carries the product caption that replaces the scene's.
         const juce::Graphics::ScopedSaveState state (g);
@@ -286,7 +297,7 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
         windowPlate.draw (g, textPlateImage, 750, 500);
     }
 
-    if (textPlateImage.isValid() && backgroundImage.isValid() && animation.eyeOpen < 1.0f)
+    if (textPlateImage.isValid() && backgroundImage.isValid() && animation.eyeOpen < 1.0f && needed (eyeArea))
     {
         // Inside the outline the plate's closed eye covers the scene's open one (the outline
         // lies within the plate's eye rectangle); the scene shows again only through the
@@ -308,6 +319,7 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
         }
     }
 
+    if (needed (lampArea))
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.addTransform (artworkSpace);
@@ -331,14 +343,20 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
         }
     }
 
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, 0, 500, 750, 230, 0, backgroundImage.getHeight() - 1, backgroundImage.getWidth(), 1);
+    if (needed (lowerPanelArea))
+    {
+        if (backgroundImage.isValid())
+            g.drawImage (backgroundImage, 0, 500, 750, 230, 0, backgroundImage.getHeight() - 1, backgroundImage.getWidth(), 1);
 
-    if (backingImage.isValid())
-        g.drawImage (backingImage, { -75.0f, 460.0f, 900.0f, 299.70703125f }, juce::RectanglePlacement::stretchToFit);
+        if (backingImage.isValid())
+            g.drawImage (backingImage, { -75.0f, 460.0f, 900.0f, 299.70703125f }, juce::RectanglePlacement::stretchToFit);
 
-    if (controlPanelImage.isValid())
-        g.drawImage (controlPanelImage, { 0.0f, 500.0f, 750.0f, 230.0f }, juce::RectanglePlacement::centred);
+        if (controlPanelImage.isValid())
+            g.drawImage (controlPanelImage, { 0.0f, 500.0f, 750.0f, 230.0f }, juce::RectanglePlacement::centred);
+    }
+
+    if (! needed (indicatorArea))
+        return;
 
     const auto status = statusFor (animation.correlation);
     g.setColour (juce::Colour (0x38000000));
