@@ -117,16 +117,21 @@ def torn_rect(w, h, margin, rng, amp=3.0):
     return P.torn(pts, rng, amp=amp, fine=1.4, step=1.5)
 
 
+def torn_paper_masks(w, h, outline, rng, core_wobble, core_step, core_blur):
+    """The sheet inside a torn outline, and its core a little way in from the tear."""
+    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
+    core = P.wobble(outline, core_wobble, rng, True, core_step, 2)
+    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, core), c.fill()))
+    return m, np.minimum(inner, P.blur(m, core_blur) ** 3)
+
+
 def black_panel():
     w, h = 752, 231
     rng = np.random.default_rng(752231)
     outline = torn_rect(w, h, 11, rng, 2.2)
     outline = np.stack([np.clip(outline[:, 0], 3, w - 3), np.clip(outline[:, 1], 3, h - 3)], 1)
-    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
     # the paper's pale core shows a little along the tear
-    outline2 = P.wobble(outline, 1.4, rng, True, 1.5, 2)
-    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
-    inner = np.minimum(inner, P.blur(m, 1.2) ** 3)
+    m, inner = torn_paper_masks(w, h, outline, rng, 1.4, 1.5, 1.2)
     tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1))
     fib = P.fibres(h, w, rng, 700, (4, 16), 0.08)
     img = np.zeros((h, w, 3), np.float32) + np.array((0.085, 0.092, 0.095))
@@ -160,10 +165,7 @@ def turquoise_backing():
     top = [(x, 34 + 14 * math.sin(x / 210.0) + 8 * math.sin(x / 67.0 + 1) + rng.normal(0, 2)) for x in xs]
     bot = [(x, h - 30 + 8 * math.sin(x / 150.0)) for x in xs[::-1]]
     outline = P.torn(top + bot, rng, amp=2.5, fine=1.6, step=2.0)
-    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
-    outline2 = P.wobble(outline, 2.0, rng, True, 2.0, 2)
-    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, outline2), c.fill()))
-    inner = np.minimum(inner, P.blur(m, 2.0) ** 3)
+    m, inner = torn_paper_masks(w, h, outline, rng, 2.0, 2.0, 2.0)
     tex = P.fbm(h, w, rng, (300, 90, 25, 7, 2), (0.3, 0.25, 0.2, 0.15, 0.1))
     fib = P.fibres(h, w, rng, 3000, (6, 30), 0.12)
     base = np.array(P.mix(TURQ, (0.05, 0.2, 0.2), 0.25), np.float32)
