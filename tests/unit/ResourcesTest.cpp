@@ -129,10 +129,18 @@ TEST (EmbeddedResources, TypefaceCoversEveryCharacterTheEditorShows)
             continue;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        typeface->getGlyphPositions (juce::String::charToString (character), glyphs, offsets);
-        ASSERT_EQ (glyphs.size(), 1);
         juce::Path outline;
+        const auto text = juce::String::charToString (character);
+        // JUCE 8 measures a glyph by a chosen kind of metrics; its fonts default to the portable one.
+#if JUCE_MAJOR_VERSION >= 8
+        typeface->getGlyphPositions (juce::TypefaceMetricsKind::portable, text, glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+        typeface->getOutlineForGlyph (juce::TypefaceMetricsKind::portable, glyphs[0], outline);
+#else
+        typeface->getGlyphPositions (text, glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
         typeface->getOutlineForGlyph (glyphs[0], outline);
+#endif
         EXPECT_FALSE (outline.isEmpty()) << "no drawn glyph for '" << juce::String::charToString (character) << "'";
         EXPECT_GT (offsets[1], offsets[0]) << "zero advance for '" << juce::String::charToString (character) << "'";
     }
