@@ -1,12 +1,12 @@
 // The stages driven directly, against the figures the sound is designed around.
-#include "dsp/SoundstageChain.h"
+#include "reference/SoundstageChain.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 
-using namespace quorvane::dsp;
+using namespace quorvane::exact;
 
 TEST (SideWidth, BandWeightsAtFullEffectAndWithWidthOff)
 {

@@ -1,0 +1,96 @@
+// Everything the effect amount adds to the side, the side trim and the bass mono blend, the
+// return to left and right, the glue and the saturation, in vectors of consecutive samples. Per
+// instruction set, see VectorMath-inl.h.
+#if defined(QUORVANE_DSP_OUTPUT_STAGE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+ #ifdef QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+  #undef QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+ #else
+  #define QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+ #endif
+
+ #include "Bloom-inl.h"
+ #include "SoundstageChain.h"
+ #include "VectorMath-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace quorvane::dsp::HWY_NAMESPACE
+{
+// What the macro does to the last stages, before the effect amount is known. The side loses up
+// to 1 % (0.09 dB) at full macro. In "ORIGINAL" mode the 120 Hz high-pass of the side comes in
+// with the macro's ease, on top of the macro's own pull of the lowest band toward mono; with a
+// crossover set it is always fully in. The saturation blend is 5.5 % of the drive: at full
+// macro it lifts quiet material by 0.16 dB (the curve's slope at 0 is 1.035 / tanh 1.035 =
+// 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
+HWY_INLINE void outputShaping (ChainSignals& s, size_t count)
+{
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR
+    {
+        const Vec drive = load (s.drive, i);
+        const Vec ease = load (s.macroEase, i);
+        store (splat (1.0f) - splat (0.01f) * drive, s.sideTrim, i);
+        store (ease + (splat (1.0f) - ease) * load (s.controls.monoFlag, i), s.monoMix, i);
+        store (splat (0.055f) * drive, s.saturationBlend, i);
+    });
+}
+
+// The weighted side with what the effect amount adds to it: the harmonic residue, the micro
+// delay's shimmer, the depth term and the bloom; then the side trim.
+HWY_INLINE void addToSide (ChainSignals& s, size_t from, size_t to)
+{
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec gain = load (s.phaseSafetyGain, i);
+        const Vec amount = load (s.levelTimesDrive, i) * gain;
+        const Vec withResidue = load (s.weightedSide, i) + splat (0.024f) * amount * load (s.residue, i) * load (s.controls.harmonics, i);
+        const Vec withShimmer = withResidue + splat (0.03f) * amount * load (s.delayDifference, i) * load (s.controls.microDelay, i);
+        const Vec withDepth = withShimmer + (load (s.presenceShifted, i) - load (s.presence, i)) * (splat (0.028f) * amount) * load (s.controls.depth, i);
+        const Vec bloomGain = load (s.bloomGainBeforeCorrelation, i) * smoothstep (load (s.correlationGate, i));
+        const Vec bloomScale = gain * bloomGain * load (s.transientDuck, i);
+        const Vec withBloom = withDepth + load (s.matchedBloom, i) * bloomScale * load (s.controls.rainbowAmount, i);
+        store (withBloom * load (s.sideTrim, i), s.trimmedSide, i);
+    });
+}
+
+// The side with its bass taken toward mono, back to left and right, and the level the glue's
+// detector sees: the louder channel.
+HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
+{
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec side = load (s.trimmedSide, i);
+        const Vec finalSide = side + load (s.monoMix, i) * (load (s.bassMono.highpassed, i) - side);
+        store (finalSide, s.finalSide, i);
+        const Vec mid = load (s.mid, i);
+        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), s.outputLevel, i);
+    });
+}
+
+// The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
+// 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place.
+HWY_INLINE void glueAndSaturate (ChainSignals& s, float correlationShare, size_t from, size_t to)
+{
+    const Vec curveScale = tanh (splat (1.035f));
+    const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
+    const Vec share = splat (correlationShare);
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (s.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
+        const Vec reductionDb = stdMin (over, splat (0.85f));
+        const Vec gain = pow10 (hn::Neg (reductionDb) * load (s.drive, i) * load (s.controls.glue, i) / splat (20.0f));
+        const Vec mid = load (s.mid, i);
+        const Vec side = load (s.finalSide, i);
+        const Vec blend = load (s.saturationBlend, i);
+        const Vec left = saturate (gain * (mid + side), blend);
+        const Vec right = saturate (gain * (mid - side), blend);
+        store (left, s.outLeft, i);
+        store (right, s.outRight, i);
+        store (share * left * left, s.leftPowerTerm, i);
+        store (share * right * right, s.rightPowerTerm, i);
+        store (share * left * right, s.crossPowerTerm, i);
+    });
+}
+} // namespace quorvane::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

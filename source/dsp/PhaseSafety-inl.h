@@ -1,0 +1,163 @@
+// Closing the feedback loop over a chunk: the output's correlation sets the phase-safety gain
+// and the bloom's correlation gate of the next sample. Per instruction set, see
+// VectorMath-inl.h.
+#if defined(QUORVANE_DSP_PHASE_SAFETY_INL_H_) == defined(HWY_TARGET_TOGGLE)
+ #ifdef QUORVANE_DSP_PHASE_SAFETY_INL_H_
+  #undef QUORVANE_DSP_PHASE_SAFETY_INL_H_
+ #else
+  #define QUORVANE_DSP_PHASE_SAFETY_INL_H_
+ #endif
+
+ #include "Bloom-inl.h"
+ #include "OutputStage-inl.h"
+ #include "SoundstageChain.h"
+ #include "VectorMath-inl.h"
+ #include "Widening-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace quorvane::dsp::HWY_NAMESPACE
+{
+// How far the effect may go at a correlation: all of it from 0.05 up, 0.75 at -0.25, 0.4 at
+// full anti-phase, linear in between.
+HWY_INLINE Vec phaseSafetyTarget (Vec correlation)
+{
+    const Vec nearAntiPhase = splat (0.4f) + splat (0.35f) * clampToUnit ((correlation + splat (1.0f)) / splat (0.75f));
+    const Vec leaning = splat (0.75f) + splat (0.25f) * clampToUnit ((correlation + splat (0.25f)) / splat (0.3f));
+    return hn::IfThenElse (hn::Lt (correlation, splat (-0.25f)), nearAntiPhase,
+                           hn::IfThenElse (hn::Lt (correlation, splat (0.05f)), leaning, splat (1.0f)));
+}
+
+// The correlation before each sample of a chunk: [0] is where the chunk starts from, [i + 1] is
+// the correlation after sample i.
+struct CorrelationBefore
+{
+    alignas (64) float samples[chunkSize + 16] {};
+};
+
+class FeedbackLoop
+{
+public:
+    FeedbackLoop (ChainStages& stagesToUse, ChainSignals& signalsToUse, size_t chunkLength)
+        : stages (stagesToUse), s (signalsToUse), count (chunkLength)
+    {
+        correlationBefore.samples[0] = stages.correlation.get();
+    }
+
+    // Runs the loop until the gains it was run with are the ones its output implies. Returns the
+    // first sample whose output was not finite, or the chunk's length when there is none; the
+    // samples before it are done.
+    size_t close()
+    {
+        guessFromCorrelationSoFar();
+        for (size_t start = 0;;)
+        {
+            runFrom (start);
+            const size_t firstWrong = firstWrongGuess (start);
+            const size_t firstBroken = firstNonFinite (start);
+            if (firstBroken < firstWrong)
+                return firstBroken;
+
+            keepStateAfter (firstWrong - 1);
+            if (firstWrong == count)
+                return count;
+
+            // Everything before firstWrong was worked out with the right gains, so the gains
+            // its correlation implies from there on are right at firstWrong and close after it.
+            for (size_t i = firstWrong; i < count; ++i)
+            {
+                s.phaseSafetyGain[i] = s.impliedGain[i];
+                s.correlationGate[i] = s.impliedGate[i];
+            }
+            start = firstWrong;
+        }
+    }
+
+private:
+    // The first guess: the gains stay where the correlation so far puts them.
+    void guessFromCorrelationSoFar()
+    {
+        const Vec correlation = splat (correlationBefore.samples[0]);
+        const float target = hn::GetLane (phaseSafetyTarget (correlation));
+        const float gate = hn::GetLane (correlationGate (correlation));
+        for (size_t i = 0; i < count; ++i)
+        {
+            s.impliedTarget[i] = target;
+            s.correlationGate[i] = gate;
+        }
+        stages.phaseSafety.trace (s.impliedTarget.data(), s.phaseSafetyGain.data(), 0, count);
+    }
+
+    // The output and its correlation from `start` on, with the gains as guessed.
+    void runFrom (size_t start)
+    {
+        weighSide (s, start, count);
+        stages.residue.run (s.residueCurve, s.residue, start, count);
+        addToSide (s, start, count);
+        stages.bassMono.run (s.trimmedSide, s.controls.monoCoefficient, s.bassMono, start, count);
+        returnToLeftAndRight (s, start, count);
+        stages.glue.run (s.outputLevel, s.glueEnvelope, start, count);
+        glueAndSaturate (s, stages.correlation.getShareOfNewSample(), start, count);
+        stages.correlation.average (s.leftPowerTerm.data(), s.rightPowerTerm.data(), s.crossPowerTerm.data(),
+                                    s.leftPower.data(), s.rightPower.data(), s.crossPower.data(), start, count);
+        forEachVector (start, count, [&] (size_t i) HWY_ATTR
+        {
+            const Vec correlation = stdClamp (load (s.crossPower, i) / (hn::Sqrt (load (s.leftPower, i) * load (s.rightPower, i)) + splat (1e-12f)),
+                                              splat (-1.0f), splat (1.0f));
+            hn::StoreU (correlation, Samples(), correlationBefore.samples + i + 1);
+        });
+    }
+
+    // The gains the new correlation implies, and the first sample where a guess that mattered
+    // differs from them. A gain matters where the effect amount is not 0 or the bloom is open;
+    // the gate only where the bloom is open (switched on and the material not already wide).
+    size_t firstWrongGuess (size_t start)
+    {
+        forEachVector (start, count, [&] (size_t i) HWY_ATTR
+        {
+            const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i);
+            store (phaseSafetyTarget (correlation), s.impliedTarget, i);
+            store (correlationGate (correlation), s.impliedGate, i);
+        });
+        stages.phaseSafety.trace (s.impliedTarget.data(), s.impliedGain.data(), start, count);
+
+        const Vec zero = splat (0.0f);
+        return firstWhere (start, count, [&] (size_t i) HWY_ATTR
+        {
+            const Mask bloomOpen = hn::Ne (load (s.bloomGainBeforeCorrelation, i), zero);
+            const Mask gainMatters = hn::Or (hn::Ne (load (s.levelTimesDrive, i), zero), bloomOpen);
+            const Mask wrongGain = hn::Ne (load (s.phaseSafetyGain, i), load (s.impliedGain, i));
+            const Mask wrongGate = hn::Ne (load (s.correlationGate, i), load (s.impliedGate, i));
+            return hn::Or (hn::And (gainMatters, wrongGain), hn::And (bloomOpen, wrongGate));
+        });
+    }
+
+    // Only finite input that is so large that a sum or a square overflows gets here.
+    size_t firstNonFinite (size_t start)
+    {
+        return firstWhere (start, count, [&] (size_t i) HWY_ATTR
+        {
+            const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i + 1);
+            return hn::Not (hn::And (hn::And (hn::IsFinite (load (s.outLeft, i)), hn::IsFinite (load (s.outRight, i))),
+                                     hn::IsFinite (correlation)));
+        });
+    }
+
+    // The loop's state as it stood right after sample `last`.
+    void keepStateAfter (size_t last)
+    {
+        stages.residue.rewind (s.residueCurve, s.residue, last);
+        stages.bassMono.rewind (s.bassMono, last);
+        stages.glue.rewind (s.glueEnvelope, last);
+        stages.correlation.rewind (s.leftPower[last], s.rightPower[last], s.crossPower[last], correlationBefore.samples[last + 1]);
+        stages.phaseSafety.set (s.impliedGain[last]);
+    }
+
+    ChainStages& stages;
+    ChainSignals& s;
+    const size_t count;
+    CorrelationBefore correlationBefore;
+};
+} // namespace quorvane::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
