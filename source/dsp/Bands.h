@@ -1,9 +1,8 @@
 #pragma once
 
 // The band splits of the side and the mid. Both are differences of one-pole lowpasses, so
-// the bands always add up to what came in; the lowpasses run here, the differences are taken
-// in vectors by the stages that use them.
-#include "ChunkSignal.h"
+// the bands always add up to what came in; the lowpasses are stepped here, the differences are
+// taken in vectors by the stages that use them.
 #include "Filters.h"
 
 #include <array>
@@ -28,12 +27,11 @@ public:
             lowpass.reset();
     }
 
-    // The side lowpassed at each edge, sample by sample.
-    void run (const ChunkSignal& side, std::array<ChunkSignal, 4>& lowpassed, size_t count) noexcept
+    // The side lowpassed at each edge.
+    std::array<float, 4> process (float side) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
-            for (size_t edge = 0; edge < lowpasses.size(); ++edge)
-                lowpassed[edge][i] = lowpasses[edge].process (side[i]);
+        return { lowpasses[0].process (side), lowpasses[1].process (side), lowpasses[2].process (side),
+                 lowpasses[3].process (side) };
     }
 
 private:
@@ -61,14 +59,16 @@ public:
             lowpass.reset();
     }
 
-    void run (const ChunkSignal& mid, ChunkSignal& highpassed, std::array<ChunkSignal, 3>& lowpassed, size_t count) noexcept
+    struct Split
     {
-        for (size_t i = 0; i < count; ++i)
-        {
-            highpassed[i] = highpass.process (mid[i]);
-            for (size_t edge = 0; edge < lowpasses.size(); ++edge)
-                lowpassed[edge][i] = lowpasses[edge].process (highpassed[i]);
-        }
+        float highpassed, below750, below3k2, below9k;
+    };
+
+    Split process (float mid) noexcept
+    {
+        const float highpassed = highpass.process (mid);
+        return { highpassed, lowpasses[0].process (highpassed), lowpasses[1].process (highpassed),
+                 lowpasses[2].process (highpassed) };
     }
 
 private:

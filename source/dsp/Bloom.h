@@ -1,9 +1,8 @@
 #pragma once
 
 // Side content the side did not have: the depth allpass, and the rainbow bloom with the gates
-// that keep it out of material that does not want it. The recursive parts run here; the
+// that keep it out of material that does not want it. The recursive parts are held here; the
 // gains around them are in Bloom-inl.h.
-#include "ChunkSignal.h"
 #include "Filters.h"
 #include "Lfo.h"
 
@@ -13,9 +12,8 @@ namespace quorvane::dsp
 {
 // The followers behind the gates: mid and side power for the side-to-mid ratio (is the
 // material already wide?), a fast and a slow mid envelope for the transient detector.
-class BloomGates
+struct BloomGates
 {
-public:
     void prepare (float sampleRate) noexcept
     {
         midPower.prepare (70.0f * 0.001f, 850.0f * 0.001f, sampleRate);
@@ -32,23 +30,6 @@ public:
         slowMid.reset();
     }
 
-    struct Envelopes
-    {
-        ChunkSignal midPower, sidePower, fastMid, slowMid;
-    };
-
-    void run (const ChunkSignal& mid, const ChunkSignal& side, Envelopes& out, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            out.midPower[i] = midPower.process (mid[i] * mid[i]);
-            out.sidePower[i] = sidePower.process (side[i] * side[i]);
-            out.fastMid[i] = fastMid.process (std::abs (mid[i]));
-            out.slowMid[i] = slowMid.process (std::abs (mid[i]));
-        }
-    }
-
-private:
     EnvelopeFollower midPower, sidePower, fastMid, slowMid;
 };
 
@@ -60,12 +41,7 @@ public:
     static constexpr float coefficient = 0.61f;
 
     void reset() noexcept { allpass.reset(); }
-
-    void run (const ChunkSignal& presence, ChunkSignal& shifted, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            shifted[i] = allpass.process (presence[i], coefficient);
-    }
+    float process (float presence) noexcept { return allpass.process (presence, coefficient); }
 
 private:
     FirstOrderAllpass allpass;
@@ -74,39 +50,53 @@ private:
 // Six chains of three allpasses, two on each of three mid bands, slowly modulated by a 0.011 Hz
 // LFO (period about 91 s). The two chains of a band differ in every coefficient, so their
 // difference is a decorrelated copy of the band, which the bloom adds to the side.
-class RainbowBloom
+struct RainbowBloom
 {
-public:
-    // Which of the LFO's two phases moves a coefficient.
     enum class Modulation
     {
+        none,
         sine,
         cosine
     };
 
-    struct ModulatedCoefficient
+    struct Coefficient
     {
         float centre, sweep;
         Modulation by;
     };
 
-    struct ChainTuning
-    {
-        ModulatedCoefficient first;
-        float second;
-        ModulatedCoefficient third;
-    };
-
     // Chains 0 and 1 take the 180-750 Hz band, 2 and 3 the 750 Hz-3.2 kHz band, 4 and 5 the
     // band from 3.2 kHz up (with 0.28 of what lies above 9 kHz).
-    static constexpr std::array<ChainTuning, 6> chains { {
-        { { 0.72f, 0.012f, Modulation::sine }, 0.55f, { 0.31f, 0.009f, Modulation::cosine } },
-        { { -0.62f, -0.009f, Modulation::cosine }, -0.28f, { 0.18f, -0.012f, Modulation::sine } },
-        { { 0.68f, -0.009f, Modulation::cosine }, 0.42f, { 0.15f, 0.012f, Modulation::sine } },
-        { { -0.7f, 0.012f, Modulation::sine }, -0.36f, { 0.24f, 0.009f, Modulation::cosine } },
-        { { 0.52f, 0.009f, Modulation::cosine }, 0.28f, { -0.12f, -0.012f, Modulation::sine } },
-        { { -0.58f, -0.012f, Modulation::sine }, -0.22f, { 0.34f, 0.009f, Modulation::cosine } },
+    static constexpr size_t chainCount = 6;
+    static constexpr std::array<std::array<Coefficient, 3>, chainCount> chains { {
+        { { { 0.72f, 0.012f, Modulation::sine }, { 0.55f, 0.0f, Modulation::none }, { 0.31f, 0.009f, Modulation::cosine } } },
+        { { { -0.62f, -0.009f, Modulation::cosine }, { -0.28f, 0.0f, Modulation::none }, { 0.18f, -0.012f, Modulation::sine } } },
+        { { { 0.68f, -0.009f, Modulation::cosine }, { 0.42f, 0.0f, Modulation::none }, { 0.15f, 0.012f, Modulation::sine } } },
+        { { { -0.7f, 0.012f, Modulation::sine }, { -0.36f, 0.0f, Modulation::none }, { 0.24f, 0.009f, Modulation::cosine } } },
+        { { { 0.52f, 0.009f, Modulation::cosine }, { 0.28f, 0.0f, Modulation::none }, { -0.12f, -0.012f, Modulation::sine } } },
+        { { { -0.58f, -0.012f, Modulation::sine }, { -0.22f, 0.0f, Modulation::none }, { 0.34f, 0.009f, Modulation::cosine } } },
     } };
+
+    // The chains run side by side, one per vector lane; two lanes of eight stay idle.
+    static constexpr size_t lanes = 8;
+
+    // One allpass position of all chains, lane by lane.
+    struct Position
+    {
+        std::array<float, lanes> centre {}, sweep {}, bySine {};
+    };
+
+    static constexpr Position position (size_t allpass) noexcept
+    {
+        Position p;
+        for (size_t chain = 0; chain < chainCount; ++chain)
+        {
+            p.centre[chain] = chains[chain][allpass].centre;
+            p.sweep[chain] = chains[chain][allpass].sweep;
+            p.bySine[chain] = chains[chain][allpass].by == Modulation::sine ? 1.0f : 0.0f;
+        }
+        return p;
+    }
 
     void prepare (float sampleRate) noexcept
     {
@@ -118,46 +108,14 @@ public:
     void reset() noexcept
     {
         lfo.reset();
-        for (auto& chain : allpasses)
-            for (auto& allpass : chain)
-                allpass.reset();
+        for (auto& states : allpassStates)
+            states.fill (0.0f);
         midBandPower.reset();
         bloomPower.reset();
     }
 
-    // The six chain outputs, sample by sample, from the three bands each chain takes and the
-    // LFO's sine and cosine.
-    void runChains (const std::array<const ChunkSignal*, 6>& inputs, const ChunkSignal& sine, const ChunkSignal& cosine,
-                    std::array<ChunkSignal, 6>& outputs, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            for (size_t c = 0; c < chains.size(); ++c)
-            {
-                const auto& tuning = chains[c];
-                const auto modulated = [&] (const ModulatedCoefficient& m)
-                { return m.centre + m.sweep * (m.by == Modulation::sine ? sine[i] : cosine[i]); };
-                float x = allpasses[c][0].process ((*inputs[c])[i], modulated (tuning.first));
-                x = allpasses[c][1].process (x, tuning.second);
-                outputs[c][i] = allpasses[c][2].process (x, modulated (tuning.third));
-            }
-    }
-
-    // The powers the bloom's level is matched with: the high-passed mid's and the bloom's own.
-    void runPowers (const ChunkSignal& midHighpassed, const ChunkSignal& bloom, ChunkSignal& midOut,
-                    ChunkSignal& bloomOut, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            midOut[i] = midBandPower.process (midHighpassed[i] * midHighpassed[i]);
-            bloomOut[i] = bloomPower.process (bloom[i] * bloom[i]);
-        }
-    }
-
-    LfoPhase& getLfo() noexcept { return lfo; }
-
-private:
     LfoPhase lfo;
-    std::array<std::array<FirstOrderAllpass, 3>, 6> allpasses;
+    std::array<std::array<float, lanes>, 3> allpassStates {};
     EnvelopeFollower midBandPower, bloomPower;
 };
 } // namespace quorvane::dsp

@@ -76,10 +76,11 @@ public:
     OnePoleLowpass first, second;
 };
 
-// A peak or power follower with separate attack and release; inputs are never negative.
-class EnvelopeFollower
+// A peak or power follower with separate attack and release; inputs are never negative. Its
+// step is in FilterSteps-inl.h: it chooses its coefficient by comparing the input with the
+// envelope, and on noise that is a coin toss, which only a vector select does without a branch.
+struct EnvelopeFollower
 {
-public:
     void prepare (float attackSeconds, float releaseSeconds, float sampleRate) noexcept
     {
         attack = std::exp (-1.0f / std::max (1.0f, attackSeconds * sampleRate));
@@ -91,18 +92,6 @@ public:
 
     void reset() noexcept { envelope = 0.0f; }
 
-    float process (float x) noexcept
-    {
-        // A level equal to the envelope counts as falling: only a real rise uses the attack.
-        const bool rising = x > envelope;
-        envelope = (rising ? attack : release) * envelope + (rising ? attackComplement : releaseComplement) * x;
-        return envelope;
-    }
-
-    float getEnvelope() const noexcept { return envelope; }
-    void setEnvelope (float newEnvelope) noexcept { envelope = newEnvelope; }
-
-private:
     float attack = 0.0f, release = 0.0f;
     float attackComplement = 1.0f, releaseComplement = 1.0f;
     float envelope = 0.0f;

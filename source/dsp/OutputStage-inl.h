@@ -8,9 +8,12 @@
   #define QUORVANE_DSP_OUTPUT_STAGE_INL_H_
  #endif
 
- #include "Bloom-inl.h"
+ #include "FilterSteps-inl.h"
  #include "SoundstageChain.h"
  #include "VectorMath-inl.h"
+
+ #include <algorithm>
+ #include <cmath>
 
 HWY_BEFORE_NAMESPACE();
 namespace quorvane::dsp::HWY_NAMESPACE
@@ -33,36 +36,33 @@ HWY_INLINE void outputShaping (ChainSignals& s, size_t count)
     });
 }
 
-// The weighted side with what the effect amount adds to it: the harmonic residue, the micro
-// delay's shimmer, the depth term and the bloom; then the side trim.
-HWY_INLINE void addToSide (ChainSignals& s, size_t from, size_t to)
+// The side's last steps that look back in time, sample after sample from `from` on: the
+// residue's DC blocker, the sums of everything the effect amount adds, the side trim, the bass
+// mono blended in, the return to left and right and the glue's detector on the louder channel.
+// The filters' states stay in registers meanwhile (the arrays could alias them otherwise).
+HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, Glue& glueStage, ChainSignals& s,
+                            size_t from, size_t to)
 {
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    HarmonicResidue residue = residueStage;
+    BassMono bassMono = bassMonoStage;
+    EnvelopeFollower glue = glueStage.peak;
+    for (size_t i = from; i < to; ++i)
     {
-        const Vec gain = load (s.phaseSafetyGain, i);
-        const Vec amount = load (s.levelTimesDrive, i) * gain;
-        const Vec withResidue = load (s.weightedSide, i) + splat (0.024f) * amount * load (s.residue, i) * load (s.controls.harmonics, i);
-        const Vec withShimmer = withResidue + splat (0.03f) * amount * load (s.delayDifference, i) * load (s.controls.microDelay, i);
-        const Vec withDepth = withShimmer + (load (s.presenceShifted, i) - load (s.presence, i)) * (splat (0.028f) * amount) * load (s.controls.depth, i);
-        const Vec bloomGain = load (s.bloomGainBeforeCorrelation, i) * smoothstep (load (s.correlationGate, i));
-        const Vec bloomScale = gain * bloomGain * load (s.transientDuck, i);
-        const Vec withBloom = withDepth + load (s.matchedBloom, i) * bloomScale * load (s.controls.rainbowAmount, i);
-        store (withBloom * load (s.sideTrim, i), s.trimmedSide, i);
-    });
-}
-
-// The side with its bass taken toward mono, back to left and right, and the level the glue's
-// detector sees: the louder channel.
-HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
-{
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
-        const Vec side = load (s.trimmedSide, i);
-        const Vec finalSide = side + load (s.monoMix, i) * (load (s.bassMono.highpassed, i) - side);
-        store (finalSide, s.finalSide, i);
-        const Vec mid = load (s.mid, i);
-        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), s.outputLevel, i);
-    });
+        const float harmonic = residue.process (s.residueCurve[i]);
+        s.residue[i] = harmonic;
+        const float withResidue = s.weightedSide[i] + s.residueScale[i] * harmonic * s.controls.harmonics[i];
+        const float side = (withResidue + s.shimmer[i] + s.depthTerm[i] + s.bloomTerm[i]) * s.sideTrim[i];
+        const float highpassed = bassMono.process (side, s.controls.monoCoefficient[i]);
+        const auto bassState = bassMono.getState();
+        s.bassMonoFirst[i] = bassState.first;
+        s.bassMonoSecond[i] = bassState.second;
+        const float finalSide = side + s.monoMix[i] * (highpassed - side);
+        s.finalSide[i] = finalSide;
+        s.glueEnvelope[i] = follow (glue, std::max (std::abs (s.mid[i] + finalSide), std::abs (s.mid[i] - finalSide)));
+    }
+    residueStage = residue;
+    bassMonoStage = bassMono;
+    glueStage.peak = glue;
 }
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than

@@ -2,7 +2,6 @@
 
 // The last stages: the side's bass taken toward mono, the glue's level detector. The gains
 // around them and the saturation are in OutputStage-inl.h.
-#include "ChunkSignal.h"
 #include "Filters.h"
 
 namespace quorvane::dsp
@@ -18,33 +17,24 @@ public:
         second.reset();
     }
 
-    void setCoefficient (float pole) noexcept
+    float process (float side, float pole) noexcept
     {
         first.setCoefficient (pole);
         second.setCoefficient (pole);
+        const float once = side - first.process (side);
+        return once - second.process (once);
     }
 
-    struct Run
+    struct State
     {
-        ChunkSignal firstState, secondState, highpassed;
+        float first, second;
     };
 
-    void run (const ChunkSignal& side, const ChunkSignal& coefficient, Run& out, size_t from, size_t to) noexcept
+    State getState() const noexcept { return { first.getState(), second.getState() }; }
+    void rewind (State state) noexcept
     {
-        for (size_t i = from; i < to; ++i)
-        {
-            setCoefficient (coefficient[i]);
-            const float once = side[i] - first.process (side[i]);
-            out.firstState[i] = first.getState();
-            out.highpassed[i] = once - second.process (once);
-            out.secondState[i] = second.getState();
-        }
-    }
-
-    void rewind (const Run& run, size_t i) noexcept
-    {
-        first.setState (run.firstState[i]);
-        second.setState (run.secondState[i]);
+        first.setState (state.first);
+        second.setState (state.second);
     }
 
 private:
@@ -52,21 +42,11 @@ private:
 };
 
 // One detector for both channels, so that the level reduction never shifts the image.
-class Glue
+struct Glue
 {
-public:
     void prepare (float sampleRate) noexcept { peak.prepare (28.0f * 0.001f, 190.0f * 0.001f, sampleRate); }
     void reset() noexcept { peak.reset(); }
 
-    void run (const ChunkSignal& level, ChunkSignal& envelope, size_t from, size_t to) noexcept
-    {
-        for (size_t i = from; i < to; ++i)
-            envelope[i] = peak.process (level[i]);
-    }
-
-    void rewind (const ChunkSignal& envelope, size_t i) noexcept { peak.setEnvelope (envelope[i]); }
-
-private:
     EnvelopeFollower peak;
 };
 } // namespace quorvane::dsp

@@ -9,10 +9,13 @@
  #endif
 
  #include "Bloom-inl.h"
+ #include "FilterSteps-inl.h"
  #include "OutputStage-inl.h"
  #include "SoundstageChain.h"
  #include "VectorMath-inl.h"
  #include "Widening-inl.h"
+
+ #include <algorithm>
 
 HWY_BEFORE_NAMESPACE();
 namespace quorvane::dsp::HWY_NAMESPACE
@@ -40,7 +43,7 @@ public:
     FeedbackLoop (ChainStages& stagesToUse, ChainSignals& signalsToUse, size_t chunkLength)
         : stages (stagesToUse), s (signalsToUse), count (chunkLength)
     {
-        correlationBefore.samples[0] = stages.correlation.get();
+        correlationBefore.samples[0] = stages.correlation.correlation;
     }
 
     // Runs the loop until the gains it was run with are the ones its output implies. Returns the
@@ -65,6 +68,7 @@ public:
             // its correlation implies from there on are right at firstWrong and close after it.
             for (size_t i = firstWrong; i < count; ++i)
             {
+                s.phaseSafetyTarget[i] = s.impliedTarget[i];
                 s.phaseSafetyGain[i] = s.impliedGain[i];
                 s.correlationGate[i] = s.impliedGate[i];
             }
@@ -79,26 +83,35 @@ private:
         const Vec correlation = splat (correlationBefore.samples[0]);
         const float target = hn::GetLane (phaseSafetyTarget (correlation));
         const float gate = hn::GetLane (correlationGate (correlation));
-        for (size_t i = 0; i < count; ++i)
-        {
-            s.impliedTarget[i] = target;
-            s.correlationGate[i] = gate;
-        }
-        stages.phaseSafety.trace (s.impliedTarget.data(), s.phaseSafetyGain.data(), 0, count);
+        std::fill_n (s.phaseSafetyTarget.data(), count, target);
+        std::fill_n (s.correlationGate.data(), count, gate);
+
+        // Usually the gain has long come to rest at its target: then it stays there.
+        PhaseSafetyGain next = stages.phaseSafety;
+        if (moveToward (next, target) == stages.phaseSafety.gain)
+            std::fill_n (s.phaseSafetyGain.data(), count, next.gain);
+        else
+            traceGain (stages.phaseSafety, s.phaseSafetyTarget.data(), s.phaseSafetyGain.data(), 0, count);
     }
 
     // The output and its correlation from `start` on, with the gains as guessed.
     void runFrom (size_t start)
     {
         weighSide (s, start, count);
-        stages.residue.run (s.residueCurve, s.residue, start, count);
-        addToSide (s, start, count);
-        stages.bassMono.run (s.trimmedSide, s.controls.monoCoefficient, s.bassMono, start, count);
-        returnToLeftAndRight (s, start, count);
-        stages.glue.run (s.outputLevel, s.glueEnvelope, start, count);
-        glueAndSaturate (s, stages.correlation.getShareOfNewSample(), start, count);
-        stages.correlation.average (s.leftPowerTerm.data(), s.rightPowerTerm.data(), s.crossPowerTerm.data(),
-                                    s.leftPower.data(), s.rightPower.data(), s.crossPower.data(), start, count);
+        finishSide (stages.residue, stages.bassMono, stages.glue, s, start, count);
+        glueAndSaturate (s, stages.correlation.take, start, count);
+
+        OutputCorrelation averages = stages.correlation;
+        for (size_t i = start; i < count; ++i)
+        {
+            averages.leftPower = averages.keep * averages.leftPower + s.leftPowerTerm[i];
+            averages.rightPower = averages.keep * averages.rightPower + s.rightPowerTerm[i];
+            averages.crossPower = averages.keep * averages.crossPower + s.crossPowerTerm[i];
+            s.leftPower[i] = averages.leftPower;
+            s.rightPower[i] = averages.rightPower;
+            s.crossPower[i] = averages.crossPower;
+        }
+
         forEachVector (start, count, [&] (size_t i) HWY_ATTR
         {
             const Vec correlation = stdClamp (load (s.crossPower, i) / (hn::Sqrt (load (s.leftPower, i) * load (s.rightPower, i)) + splat (1e-12f)),
@@ -118,7 +131,19 @@ private:
             store (phaseSafetyTarget (correlation), s.impliedTarget, i);
             store (correlationGate (correlation), s.impliedGate, i);
         });
-        stages.phaseSafety.trace (s.impliedTarget.data(), s.impliedGain.data(), start, count);
+
+        // Up to the first target that differs the gains are the guessed ones; from there on
+        // they are traced.
+        const size_t firstOtherTarget = firstWhere (start, count, [&] (size_t i) HWY_ATTR
+        { return hn::Ne (load (s.phaseSafetyTarget, i), load (s.impliedTarget, i)); });
+        std::copy (s.phaseSafetyGain.data() + start, s.phaseSafetyGain.data() + firstOtherTarget, s.impliedGain.data() + start);
+        if (firstOtherTarget < count)
+        {
+            PhaseSafetyGain from = stages.phaseSafety;
+            if (firstOtherTarget > start)
+                from.gain = s.phaseSafetyGain[firstOtherTarget - 1];
+            traceGain (from, s.impliedTarget.data(), s.impliedGain.data(), firstOtherTarget, count);
+        }
 
         const Vec zero = splat (0.0f);
         return firstWhere (start, count, [&] (size_t i) HWY_ATTR
@@ -145,11 +170,14 @@ private:
     // The loop's state as it stood right after sample `last`.
     void keepStateAfter (size_t last)
     {
-        stages.residue.rewind (s.residueCurve, s.residue, last);
-        stages.bassMono.rewind (s.bassMono, last);
-        stages.glue.rewind (s.glueEnvelope, last);
-        stages.correlation.rewind (s.leftPower[last], s.rightPower[last], s.crossPower[last], correlationBefore.samples[last + 1]);
-        stages.phaseSafety.set (s.impliedGain[last]);
+        stages.residue.rewind (s.residueCurve[last], s.residue[last]);
+        stages.bassMono.rewind ({ s.bassMonoFirst[last], s.bassMonoSecond[last] });
+        stages.glue.peak.envelope = s.glueEnvelope[last];
+        stages.correlation.leftPower = s.leftPower[last];
+        stages.correlation.rightPower = s.rightPower[last];
+        stages.correlation.crossPower = s.crossPower[last];
+        stages.correlation.correlation = correlationBefore.samples[last + 1];
+        stages.phaseSafety.gain = s.impliedGain[last];
     }
 
     ChainStages& stages;

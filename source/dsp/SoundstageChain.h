@@ -71,7 +71,6 @@ struct ChainStages
     void reset() noexcept
     {
         forEachStage ([] (auto& stage) { stage.reset(); });
-        bassMono.setCoefficient (controls.get().monoCoefficient.value);
     }
 
 private:
@@ -102,29 +101,26 @@ struct ChainSignals
     ControlSignals controls;
     ChunkSignal drive, macroEase;
 
-    // Everything that depends only on the input.
+    // What the input's filters make of it, sample after sample.
     std::array<ChunkSignal, 4> sideLowpassed;
-    std::array<ChunkSignal, 5> sideBands;
-    ChunkSignal levelDetectorInput, levelEnvelope, levelTimesDrive;
-    ChunkSignal delayPhase, delayDifference;
-    BloomGates::Envelopes gateEnvelopes;
-    ChunkSignal bloomGainBeforeCorrelation, transientDuck;
-    ChunkSignal midHighpassed;
-    std::array<ChunkSignal, 3> midLowpassed;
-    std::array<ChunkSignal, 3> midBands;
+    ChunkSignal levelDetectorInput, levelEnvelope;
+    ChunkSignal midPower, sidePower, fastMid, slowMid;
     ChunkSignal presence, presenceShifted;
-    ChunkSignal bloomPhase, bloomSine, bloomCosine;
-    std::array<ChunkSignal, 6> chainOutputs;
-    ChunkSignal bloom, midBandPower, bloomPower, matchedBloom;
+    ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
+    ChunkSignal bloom, midBandPower, bloomPower;
+
+    // The formulas around them, in vectors.
+    std::array<ChunkSignal, 5> sideBands; // the lowest already pulled toward mono by the macro
+    ChunkSignal levelTimesDrive, delayDifference;
+    ChunkSignal bloomGainBeforeCorrelation, transientDuck, matchedBloom;
     ChunkSignal sideTrim, monoMix, saturationBlend;
 
     // The feedback loop: the gains it was run with, what they made, and the gains that implies.
-    ChunkSignal phaseSafetyGain, correlationGate;
-    ChunkSignal weightedSide, residueCurve, residue, trimmedSide;
-    BassMono::Run bassMono;
-    ChunkSignal finalSide, outputLevel, glueEnvelope;
+    ChunkSignal phaseSafetyTarget, phaseSafetyGain, correlationGate;
+    ChunkSignal weightedSide, residueCurve, residueScale, shimmer, depthTerm, bloomTerm;
+    ChunkSignal residue, bassMonoFirst, bassMonoSecond, finalSide, glueEnvelope;
     ChunkSignal outLeft, outRight;
-    ChunkSignal leftPowerTerm, rightPowerTerm, crossPowerTerm, leftPower, rightPower, crossPower, correlation;
+    ChunkSignal leftPowerTerm, rightPowerTerm, crossPowerTerm, leftPower, rightPower, crossPower;
     ChunkSignal impliedTarget, impliedGain, impliedGate;
 };
 
@@ -140,7 +136,7 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
     const SmoothedControls& getSmoothedControls() const noexcept { return state.stages.controls.get(); }
-    float getPhaseSafetyGain() const noexcept { return state.stages.phaseSafety.get(); }
+    float getPhaseSafetyGain() const noexcept { return state.stages.phaseSafety.gain; }
 
     // Latest left/right correlation of the output, for the editor's mono-compatibility light.
     std::atomic<float> outputCorrelation { 1.0f };

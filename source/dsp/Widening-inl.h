@@ -29,9 +29,8 @@ HWY_INLINE void macroCurves (ChainSignals& s, size_t count)
 
 // Bands from the lowpassed side; the lowest is pulled toward mono by the macro alone, before
 // the effect amount is known.
-HWY_INLINE void splitSide (ChainStages& stages, ChainSignals& s, size_t count)
+HWY_INLINE void splitSide (ChainSignals& s, size_t count)
 {
-    stages.sideBands.run (s.side, s.sideLowpassed, count);
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         const Vec below120 = load (s.sideLowpassed[0], i);
@@ -47,15 +46,12 @@ HWY_INLINE void splitSide (ChainStages& stages, ChainSignals& s, size_t count)
 }
 
 // The effect amount before the phase-safety gain: the drive, backed off by up to 0.1 on loud
-// programme (from -34 dBFS to -7 dBFS), where the same widening would sound larger.
-HWY_INLINE void levelCompensation (ChainStages& stages, ChainSignals& s, size_t count)
+// programme (from -34 dBFS to -7 dBFS), where the same widening would sound larger. The level
+// detector hears 0.35 of the side and 0.65 of the mid.
+HWY_INLINE Vec levelDetectorInput (Vec mid, Vec side) { return splat (0.35f) * hn::Abs (side) + splat (0.65f) * hn::Abs (mid); }
+
+HWY_INLINE void levelCompensation (ChainSignals& s, size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
-        store (splat (0.35f) * hn::Abs (load (s.side, i)) + splat (0.65f) * hn::Abs (load (s.mid, i)),
-               s.levelDetectorInput, i);
-    });
-    stages.levelCompensation.run (s.levelDetectorInput, s.levelEnvelope, count);
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         const Vec loudness = clampToUnit (
@@ -101,18 +97,16 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
 // The difference of two micro delays of the side above 2 kHz: a comb that drifts, heard as a
 // shimmer rather than as a delay. Delay A moves from 20 to 46 us while B moves from 54 to 28 us;
 // they cross where the LFO's sine is 4/13.
-HWY_INLINE void microDelay (ChainStages& stages, ChainSignals& s, size_t count)
+HWY_INLINE void microDelay (MicroDelay& line, ChainSignals& s, size_t count)
 {
-    MicroDelay& line = stages.microDelay;
     float* upperSide = line.chunkInput();
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     { hn::Store (load (s.sideBands[3], i) + load (s.sideBands[4], i), Samples(), upperSide + i); });
 
-    line.getLfo().advance (s.delayPhase.data(), count);
     const Vec sampleRate = splat (line.getSampleRate());
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec sweep = splat (1.0f) + sin (splat (twoPi) * load (s.delayPhase, i));
+        const Vec sweep = splat (1.0f) + load (s.delaySine, i);
         const Vec delayA = sampleRate * (splat (2e-5f) + splat (1.3e-5f) * sweep);
         const Vec delayB = sampleRate * (splat (5.4e-5f) - splat (1.3e-5f) * sweep);
         store (readDelayed (line, i, delayA) - readDelayed (line, i, delayB), s.delayDifference, i);
@@ -135,13 +129,15 @@ HWY_INLINE ResidueCurve residueCurve()
 
 // The side re-weighted by the effect amount (most in the presence range, 2-8 kHz), and the
 // biased, slope-normalised tanh of it minus the straight line: only the distortion products,
-// even and odd, which the DC blocker then rids of the bias's offset.
+// even and odd, which the DC blocker then rids of the bias's offset. Also what the effect amount
+// adds to the side besides: the micro delay's shimmer, the depth term and the bloom.
 HWY_INLINE void weighSide (ChainSignals& s, size_t from, size_t to)
 {
     const ResidueCurve curve = residueCurve();
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec amount = load (s.levelTimesDrive, i) * load (s.phaseSafetyGain, i);
+        const Vec gain = load (s.phaseSafetyGain, i);
+        const Vec amount = load (s.levelTimesDrive, i) * gain;
         const Vec width = load (s.controls.width, i);
         const auto weight = [&] (float share) HWY_ATTR { return splat (1.0f) + splat (share) * amount * width; };
         const Vec weighted = load (s.sideBands[0], i) + load (s.sideBands[1], i) * weight (0.18f)
@@ -150,6 +146,13 @@ HWY_INLINE void weighSide (ChainSignals& s, size_t from, size_t to)
         store (weighted, s.weightedSide, i);
         store ((tanh (splat (1.12f) * weighted + splat (0.075f)) - curve.offset) / curve.slope - weighted,
                s.residueCurve, i);
+        store (splat (0.024f) * amount, s.residueScale, i);
+        store (splat (0.03f) * amount * load (s.delayDifference, i) * load (s.controls.microDelay, i), s.shimmer, i);
+        store ((load (s.presenceShifted, i) - load (s.presence, i)) * (splat (0.028f) * amount) * load (s.controls.depth, i),
+               s.depthTerm, i);
+        const Vec bloomGain = load (s.bloomGainBeforeCorrelation, i) * smoothstep (load (s.correlationGate, i));
+        const Vec bloomScale = gain * bloomGain * load (s.transientDuck, i);
+        store (load (s.matchedBloom, i) * bloomScale * load (s.controls.rainbowAmount, i), s.bloomTerm, i);
     });
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE

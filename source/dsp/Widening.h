@@ -14,19 +14,11 @@ namespace quorvane::dsp
 {
 // Follows the programme's level; the effect backs off on loud material, where the same
 // widening would sound larger than on quiet material.
-class LevelCompensation
+struct LevelCompensation
 {
-public:
     void prepare (float sampleRate) noexcept { level.prepare (45.0f * 0.001f, 420.0f * 0.001f, sampleRate); }
     void reset() noexcept { level.reset(); }
 
-    void run (const ChunkSignal& detectorInput, ChunkSignal& envelope, size_t count) noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            envelope[i] = level.process (detectorInput[i]);
-    }
-
-private:
     EnvelopeFollower level;
 };
 
@@ -37,16 +29,8 @@ public:
     void prepare (float sampleRate) noexcept { dcBlocker.prepare (sampleRate); }
     void reset() noexcept { dcBlocker.reset(); }
 
-    void run (const ChunkSignal& curve, ChunkSignal& residue, size_t from, size_t to) noexcept
-    {
-        for (size_t i = from; i < to; ++i)
-            residue[i] = dcBlocker.process (curve[i]);
-    }
-
-    void rewind (const ChunkSignal& curve, const ChunkSignal& residue, size_t i) noexcept
-    {
-        dcBlocker.rewind (curve[i], residue[i]);
-    }
+    float process (float curve) noexcept { return dcBlocker.process (curve); }
+    void rewind (float curve, float residue) noexcept { dcBlocker.rewind (curve, residue); }
 
 private:
     DcBlocker dcBlocker;
@@ -91,11 +75,11 @@ public:
     // from the index, as in a ring, which matters once a delay wraps around it.
     unsigned int getWriteIndex() const noexcept { return writeIndex; }
     float getSampleRate() const noexcept { return sampleRate; }
-    LfoPhase& getLfo() noexcept { return lfo; }
+
+    LfoPhase lfo;
 
 private:
     float sampleRate = 44100.0f;
-    LfoPhase lfo;
     std::array<float, ringSize + chunkSize> recent {};
     unsigned int writeIndex = 0;
 };
