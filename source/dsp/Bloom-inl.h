@@ -7,6 +7,7 @@
   #define QUORVANE_DSP_BLOOM_INL_H_
  #endif
 
+ #include "FilterSteps-inl.h"
  #include "SoundstageChain.h"
  #include "VectorMath-inl.h"
 
@@ -21,10 +22,11 @@ HWY_INLINE void gates (ChainSignals& s, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec ratio = hn::Sqrt (load (s.sidePower, i) + splat (1e-12f)) / (hn::Sqrt (load (s.midPower, i) + splat (1e-12f)) + splat (1e-6f));
+        const Vec ratio = hn::Sqrt (load (s.envelopes.sidePower, i) + splat (1e-12f))
+                        / (hn::Sqrt (load (s.envelopes.midPower, i) + splat (1e-12f)) + splat (1e-6f));
         const Vec wide = clampToUnit ((ratio - splat (0.06f)) / splat (0.46f));
-        const Vec slowMid = load (s.slowMid, i);
-        const Vec onset = clampToUnit ((load (s.fastMid, i) - splat (1.08f) * slowMid) / (slowMid + splat (0.018f)));
+        const Vec slowMid = load (s.envelopes.slowMid, i);
+        const Vec onset = clampToUnit ((load (s.envelopes.fastMid, i) - splat (1.08f) * slowMid) / (slowMid + splat (0.018f)));
 
         // 0.12 of the mid with the macro off, 0.3 at full macro.
         const Vec switched = load (s.controls.rainbow, i) * (splat (0.12f) + splat (0.18f) * load (s.drive, i));
@@ -44,8 +46,8 @@ HWY_INLINE void matchBloom (ChainSignals& s, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (s.midBandPower, i) + splat (1e-12f))
-                                                         / (hn::Sqrt (load (s.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
+        const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (s.envelopes.midBandPower, i) + splat (1e-12f))
+                                                         / (hn::Sqrt (load (s.envelopes.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
         store (levelMatch * load (s.bloom, i), s.matchedBloom, i);
     });
 }

@@ -11,6 +11,7 @@
 
  #include "Bloom.h"
  #include "Filters.h"
+ #include "SoundstageChain.h"
  #include "PhaseSafety.h"
  #include "VectorMath-inl.h"
 
@@ -21,30 +22,36 @@ namespace quorvane::dsp::HWY_NAMESPACE
 {
 using OneLane = hn::CappedTag<float, 1>;
 
+// One step of a one-pole that moves with one coefficient or another, chosen by a comparison of
+// its input with its state. Both candidates are worked out and one is kept: the comparison
+// then runs beside the arithmetic instead of before it, which shortens the loop from one
+// sample to the next.
+HWY_INLINE float choosingOnePole (float state, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
+                                  float second, float secondComplement)
+{
+    const OneLane d;
+    const auto input = hn::Set (d, x);
+    const auto previous = hn::Set (d, state);
+    const auto withFirst = hn::Set (d, first) * previous + hn::Set (d, firstComplement) * input;
+    const auto withSecond = hn::Set (d, second) * previous + hn::Set (d, secondComplement) * input;
+    const auto inputAbove = useFirstWhenInputAbove ? hn::Lt (previous, input) : hn::Lt (input, previous);
+    return hn::GetLane (hn::IfThenElse (inputAbove, withFirst, withSecond));
+}
+
 // One step of an envelope follower. A level equal to the envelope counts as falling: only a
 // real rise uses the attack.
 HWY_INLINE float follow (EnvelopeFollower& follower, float x)
 {
-    const OneLane d;
-    const auto input = hn::Set (d, x);
-    const auto envelope = hn::Set (d, follower.envelope);
-    const auto rising = hn::Lt (envelope, input);
-    const auto next = hn::IfThenElse (rising, hn::Set (d, follower.attack), hn::Set (d, follower.release)) * envelope
-                    + hn::IfThenElse (rising, hn::Set (d, follower.attackComplement), hn::Set (d, follower.releaseComplement)) * input;
-    follower.envelope = hn::GetLane (next);
+    follower.envelope = choosingOnePole (follower.envelope, x, true, follower.attack, follower.attackComplement,
+                                         follower.release, follower.releaseComplement);
     return follower.envelope;
 }
 
-// One step of the phase-safety gain toward a target; an equal target counts as rising.
+// One step of the phase-safety gain toward a target: down only when the target is below it.
 HWY_INLINE float moveToward (PhaseSafetyGain& phaseSafety, float target)
 {
-    const OneLane d;
-    const auto goal = hn::Set (d, target);
-    const auto gain = hn::Set (d, phaseSafety.gain);
-    const auto falling = hn::Lt (goal, gain);
-    const auto next = hn::IfThenElse (falling, hn::Set (d, phaseSafety.down), hn::Set (d, phaseSafety.up)) * gain
-                    + hn::IfThenElse (falling, hn::Set (d, phaseSafety.downComplement), hn::Set (d, phaseSafety.upComplement)) * goal;
-    phaseSafety.gain = hn::GetLane (next);
+    phaseSafety.gain = choosingOnePole (phaseSafety.gain, target, false, phaseSafety.down, phaseSafety.downComplement,
+                                        phaseSafety.up, phaseSafety.upComplement);
     return phaseSafety.gain;
 }
 
@@ -56,6 +63,73 @@ HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const float* targ
     for (size_t i = from; i < to; ++i)
         gains[i] = moveToward (walker, targets[i]);
 }
+
+// Envelope followers side by side, one per lane, held in vector registers while a chunk runs
+// through them. Each sample's inputs come as a row of lanes, its envelopes go out as one.
+class FollowerBank
+{
+public:
+    static constexpr size_t lanes = 8;
+    using Followers = std::array<EnvelopeFollower*, lanes>; // an idle lane has none
+
+    explicit FollowerBank (const Followers& toStep) : followers (toStep)
+    {
+        std::array<float, lanes> attack {}, release {}, attackComplement {}, releaseComplement {}, envelope {};
+        for (size_t lane = 0; lane < lanes; ++lane)
+            if (const auto* follower = followers[lane])
+            {
+                attack[lane] = follower->attack;
+                release[lane] = follower->release;
+                attackComplement[lane] = follower->attackComplement;
+                releaseComplement[lane] = follower->releaseComplement;
+                envelope[lane] = follower->envelope;
+            }
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const size_t lane = g * groupLanes;
+            attacks[g] = hn::LoadU (Group(), attack.data() + lane);
+            releases[g] = hn::LoadU (Group(), release.data() + lane);
+            attackComplements[g] = hn::LoadU (Group(), attackComplement.data() + lane);
+            releaseComplements[g] = hn::LoadU (Group(), releaseComplement.data() + lane);
+            envelopes[g] = hn::LoadU (Group(), envelope.data() + lane);
+        }
+    }
+
+    void save() const
+    {
+        std::array<float, lanes> envelope;
+        for (size_t g = 0; g < groups; ++g)
+            hn::StoreU (envelopes[g], Group(), envelope.data() + g * groupLanes);
+        for (size_t lane = 0; lane < lanes; ++lane)
+            if (auto* follower = followers[lane])
+                follower->envelope = envelope[lane];
+    }
+
+    // A level equal to the envelope counts as falling: only a real rise uses the attack. Both
+    // candidates are worked out and one is kept, as in choosingOnePole.
+    std::array<float, lanes> process (const float* inputs)
+    {
+        std::array<float, lanes> out;
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const auto x = hn::LoadU (Group(), inputs + g * groupLanes);
+            const auto withAttack = attacks[g] * envelopes[g] + attackComplements[g] * x;
+            const auto withRelease = releases[g] * envelopes[g] + releaseComplements[g] * x;
+            envelopes[g] = hn::IfThenElse (hn::Lt (envelopes[g], x), withAttack, withRelease);
+            hn::StoreU (envelopes[g], Group(), out.data() + g * groupLanes);
+        }
+        return out;
+    }
+
+private:
+    using Group = hn::CappedTag<float, lanes>;
+    static constexpr size_t groupLanes = hn::MaxLanes (Group());
+    static constexpr size_t groups = lanes / groupLanes;
+    using GroupVec = hn::Vec<Group>;
+
+    Followers followers;
+    GroupVec attacks[groups], releases[groups], attackComplements[groups], releaseComplements[groups], envelopes[groups];
+};
 
 // The bloom's allpass chains, held in vector registers while a chunk runs through them.
 class AllpassBank

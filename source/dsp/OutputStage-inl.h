@@ -37,32 +37,49 @@ HWY_INLINE void outputShaping (ChainSignals& s, size_t count)
 }
 
 // The side's last steps that look back in time, sample after sample from `from` on: the
-// residue's DC blocker, the sums of everything the effect amount adds, the side trim, the bass
-// mono blended in, the return to left and right and the glue's detector on the louder channel.
-// The filters' states stay in registers meanwhile (the arrays could alias them otherwise).
-HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, Glue& glueStage, ChainSignals& s,
-                            size_t from, size_t to)
+// residue's DC blocker, the sums of everything the effect amount adds, the side trim and the
+// bass mono's high-pass. The filters' states stay in registers meanwhile (the arrays could alias
+// them otherwise).
+HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& s, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
     BassMono bassMono = bassMonoStage;
-    EnvelopeFollower glue = glueStage.peak;
     for (size_t i = from; i < to; ++i)
     {
         const float harmonic = residue.process (s.residueCurve[i]);
         s.residue[i] = harmonic;
         const float withResidue = s.weightedSide[i] + s.residueScale[i] * harmonic * s.controls.harmonics[i];
         const float side = (withResidue + s.shimmer[i] + s.depthTerm[i] + s.bloomTerm[i]) * s.sideTrim[i];
-        const float highpassed = bassMono.process (side, s.controls.monoCoefficient[i]);
+        s.trimmedSide[i] = side;
+        s.bassMonoHighpassed[i] = bassMono.process (side, s.controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
         s.bassMonoFirst[i] = bassState.first;
         s.bassMonoSecond[i] = bassState.second;
-        const float finalSide = side + s.monoMix[i] * (highpassed - side);
-        s.finalSide[i] = finalSide;
-        s.glueEnvelope[i] = follow (glue, std::max (std::abs (s.mid[i] + finalSide), std::abs (s.mid[i] - finalSide)));
     }
     residueStage = residue;
     bassMonoStage = bassMono;
-    glueStage.peak = glue;
+}
+
+// The bass mono blended in, back to left and right, and the level the glue's detector sees: the
+// louder channel.
+HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
+{
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec side = load (s.trimmedSide, i);
+        const Vec finalSide = side + load (s.monoMix, i) * (load (s.bassMonoHighpassed, i) - side);
+        store (finalSide, s.finalSide, i);
+        const Vec mid = load (s.mid, i);
+        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), s.outputLevel, i);
+    });
+}
+
+HWY_INLINE void runGlueDetector (Glue& glue, ChainSignals& s, size_t from, size_t to)
+{
+    EnvelopeFollower peak = glue.peak;
+    for (size_t i = from; i < to; ++i)
+        s.glueEnvelope[i] = follow (peak, s.outputLevel[i]);
+    glue.peak = peak;
 }
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than

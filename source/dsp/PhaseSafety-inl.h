@@ -98,7 +98,9 @@ private:
     void runFrom (size_t start)
     {
         weighSide (s, start, count);
-        finishSide (stages.residue, stages.bassMono, stages.glue, s, start, count);
+        finishSide (stages.residue, stages.bassMono, s, start, count);
+        returnToLeftAndRight (s, start, count);
+        runGlueDetector (stages.glue, s, start, count);
         glueAndSaturate (s, stages.correlation.take, start, count);
 
         OutputCorrelation averages = stages.correlation;

@@ -72,57 +72,82 @@ HWY_INLINE void runLfos (ChainStages& stages, ChainSignals& s, size_t count)
     });
 }
 
-// Every filter that hears only the input, stepped together sample after sample: each feedback
-// loop is short, so the processor works on many of them at once. Their states stay in
-// registers meanwhile (the arrays could alias them otherwise).
-HWY_INLINE void runInputFilters (ChainStages& stages, ChainSignals& s, size_t count)
+// Every filter that hears only the input, stepped sample after sample, in loops that each step
+// several of them side by side: each feedback loop is short, so the processor works on several
+// at once as long as a loop's body stays short. Their states stay in registers meanwhile (the
+// arrays could alias them otherwise). First the mid's bands above 180 Hz.
+HWY_INLINE void runMidBands (ChainStages& stages, ChainSignals& s, size_t count)
 {
-    SideBandSplit sideBands = stages.sideBands;
-    LevelCompensation level = stages.levelCompensation;
-    BloomGates gates = stages.gates;
     MidBandSplit midBands = stages.midBands;
-    Depth depth = stages.depth;
-    RainbowBloom bloom = stages.bloom;
-    AllpassBank chains { bloom };
-
     for (size_t i = 0; i < count; ++i)
     {
-        const float side = s.side[i];
-        const float mid = s.mid[i];
+        const auto split = midBands.process (s.mid[i]);
+        s.midHighpassed[i] = split.highpassed;
+        s.midBands[0][i] = split.below750;
+        s.midBands[1][i] = split.below3k2 - split.below750;
+        s.midBands[2][i] = (split.below9k - split.below3k2) + 0.28f * (split.highpassed - split.below9k);
+    }
+    stages.midBands = midBands;
+}
 
-        const auto sideLowpassed = sideBands.process (side);
+// Then the bands through the bloom's six chains, whose band pairs' differences are weighted
+// 0.34, 0.78 and 0.52.
+HWY_INLINE void runBloomChains (ChainStages& stages, ChainSignals& s, size_t count)
+{
+    AllpassBank chains { stages.bloom };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto copies = chains.process (s.midBands[0][i], s.midBands[1][i], s.midBands[2][i], s.bloomSine[i], s.bloomCosine[i]);
+        s.bloom[i] = 0.34f * copies[0] + 0.78f * copies[1] + 0.52f * copies[2];
+    }
+    chains.save (stages.bloom);
+}
+
+// Then the side's band split, the depth allpass and every follower, the followers side by
+// side in vector lanes.
+HWY_INLINE void runInputFollowers (ChainStages& stages, ChainSignals& s, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        float* row = s.followerInputs.rows[i];
+        const float mid = s.mid[i];
+        row[levelFollower] = s.levelDetectorInput[i];
+        row[midPowerFollower] = mid * mid;
+        row[sidePowerFollower] = s.side[i] * s.side[i];
+        row[fastMidFollower] = row[slowMidFollower] = std::abs (mid);
+        row[midBandPowerFollower] = s.midHighpassed[i] * s.midHighpassed[i];
+        row[bloomPowerFollower] = s.bloom[i] * s.bloom[i];
+    }
+
+    SideBandSplit sideBands = stages.sideBands;
+    Depth depth = stages.depth;
+    FollowerBank followers { { &stages.levelCompensation.level, &stages.gates.midPower, &stages.gates.sidePower,
+                               &stages.gates.fastMid, &stages.gates.slowMid, &stages.bloom.midBandPower,
+                               &stages.bloom.bloomPower, nullptr } };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto sideLowpassed = sideBands.process (s.side[i]);
         for (size_t edge = 0; edge < sideLowpassed.size(); ++edge)
             s.sideLowpassed[edge][i] = sideLowpassed[edge];
-        s.levelEnvelope[i] = follow (level.level, s.levelDetectorInput[i]);
-
-        s.midPower[i] = follow (gates.midPower, mid * mid);
-        s.sidePower[i] = follow (gates.sidePower, side * side);
-        s.fastMid[i] = follow (gates.fastMid, std::abs (mid));
-        s.slowMid[i] = follow (gates.slowMid, std::abs (mid));
 
         // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, and its allpassed copy.
         const float presence = (sideLowpassed[2] - sideLowpassed[1]) + 0.65f * (sideLowpassed[3] - sideLowpassed[2]);
         s.presence[i] = presence;
         s.presenceShifted[i] = depth.process (presence);
 
-        // The mid's bands above 180 Hz through the six chains; the differences of each band's
-        // two chains weighted 0.34, 0.78 and 0.52.
-        const auto split = midBands.process (mid);
-        const float upper = (split.below9k - split.below3k2) + 0.28f * (split.highpassed - split.below9k);
-        const auto copies = chains.process (split.below750, split.below3k2 - split.below750, upper, s.bloomSine[i], s.bloomCosine[i]);
-        const float bloomed = 0.34f * copies[0] + 0.78f * copies[1] + 0.52f * copies[2];
-        s.bloom[i] = bloomed;
-        s.midBandPower[i] = follow (bloom.midBandPower, split.highpassed * split.highpassed);
-        s.bloomPower[i] = follow (bloom.bloomPower, bloomed * bloomed);
+        const auto envelope = followers.process (s.followerInputs.rows[i]);
+        auto& out = s.envelopes;
+        out.level[i] = envelope[levelFollower];
+        out.midPower[i] = envelope[midPowerFollower];
+        out.sidePower[i] = envelope[sidePowerFollower];
+        out.fastMid[i] = envelope[fastMidFollower];
+        out.slowMid[i] = envelope[slowMidFollower];
+        out.midBandPower[i] = envelope[midBandPowerFollower];
+        out.bloomPower[i] = envelope[bloomPowerFollower];
     }
-
     stages.sideBands = sideBands;
-    stages.levelCompensation = level;
-    stages.gates = gates;
-    stages.midBands = midBands;
     stages.depth = depth;
-    chains.save (bloom);
-    stages.bloom = bloom;
+    followers.save();
 }
 
 // One chunk: everything that depends only on the input, then the feedback loop closed over
@@ -137,7 +162,9 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     stages.controls.advance (s.controls, count);
     macroCurves (s, count);
     runLfos (stages, s, count);
-    runInputFilters (stages, s, count);
+    runMidBands (stages, s, count);
+    runBloomChains (stages, s, count);
+    runInputFollowers (stages, s, count);
     splitSide (s, count);
     levelCompensation (s, count);
     microDelay (stages.microDelay, s, count);

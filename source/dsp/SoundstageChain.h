@@ -93,6 +93,30 @@ private:
     }
 };
 
+// The followers that hear only the input run side by side, one lane each; their inputs go in
+// rows, one row per sample.
+enum InputFollower : size_t
+{
+    levelFollower,
+    midPowerFollower,
+    sidePowerFollower,
+    fastMidFollower,
+    slowMidFollower,
+    midBandPowerFollower,
+    bloomPowerFollower,
+    inputFollowerLanes = 8
+};
+
+struct alignas (64) FollowerRows
+{
+    float rows[chunkSize][inputFollowerLanes] {};
+};
+
+struct FollowerEnvelopes
+{
+    ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower;
+};
+
 // The signals between the stages over one chunk.
 struct ChainSignals
 {
@@ -103,11 +127,12 @@ struct ChainSignals
 
     // What the input's filters make of it, sample after sample.
     std::array<ChunkSignal, 4> sideLowpassed;
-    ChunkSignal levelDetectorInput, levelEnvelope;
-    ChunkSignal midPower, sidePower, fastMid, slowMid;
-    ChunkSignal presence, presenceShifted;
+    ChunkSignal levelDetectorInput, presence, presenceShifted;
     ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
-    ChunkSignal bloom, midBandPower, bloomPower;
+    ChunkSignal midHighpassed, bloom;
+    std::array<ChunkSignal, 3> midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
+    FollowerRows followerInputs;
+    FollowerEnvelopes envelopes;
 
     // The formulas around them, in vectors.
     std::array<ChunkSignal, 5> sideBands; // the lowest already pulled toward mono by the macro
@@ -118,7 +143,7 @@ struct ChainSignals
     // The feedback loop: the gains it was run with, what they made, and the gains that implies.
     ChunkSignal phaseSafetyTarget, phaseSafetyGain, correlationGate;
     ChunkSignal weightedSide, residueCurve, residueScale, shimmer, depthTerm, bloomTerm;
-    ChunkSignal residue, bassMonoFirst, bassMonoSecond, finalSide, glueEnvelope;
+    ChunkSignal residue, trimmedSide, bassMonoFirst, bassMonoSecond, bassMonoHighpassed, finalSide, outputLevel, glueEnvelope;
     ChunkSignal outLeft, outRight;
     ChunkSignal leftPowerTerm, rightPowerTerm, crossPowerTerm, leftPower, rightPower, crossPower;
     ChunkSignal impliedTarget, impliedGain, impliedGate;

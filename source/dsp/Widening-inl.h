@@ -7,6 +7,7 @@
   #define QUORVANE_DSP_WIDENING_INL_H_
  #endif
 
+ #include "FilterSteps-inl.h"
  #include "SoundstageChain.h"
  #include "VectorMath-inl.h"
 
@@ -55,7 +56,7 @@ HWY_INLINE void levelCompensation (ChainSignals& s, size_t count)
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         const Vec loudness = clampToUnit (
-            (splat (20.0f) * log10 (load (s.levelEnvelope, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
+            (splat (20.0f) * log10 (load (s.envelopes.level, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
         const Vec compensation = splat (1.04f) - splat (0.1f) * smoothstep (loudness);
         store (compensation * load (s.drive, i), s.levelTimesDrive, i);
     });
@@ -76,7 +77,7 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
     const Vec ringLength = splat (static_cast<float> (MicroDelay::ringSize));
     Vec position = hn::ConvertTo (Samples(), writeIndex) - delay;
     position = hn::IfThenElse (hn::Lt (position, hn::Neg (ringLength)),
-                               position + ringLength * hn::Floor (hn::Neg (position) / ringLength), position);
+                               position + ringLength * hn::Floor (hn::Neg (position) * splat (1.0f / MicroDelay::ringSize)), position);
     position = hn::IfThenElse (hn::Lt (position, splat (0.0f)), position + ringLength, position);
 
     const Vec whole = hn::Floor (position);
@@ -85,12 +86,18 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
     const auto nextSlot = hn::And (slot + hn::Set (indices, 1), ringMask);
 
     // A slot holds the latest sample written to it: the one (write index - slot) mod ring
-    // samples before this one.
-    const auto ringSize = hn::Set (indices, static_cast<int32_t> (MicroDelay::ringSize));
-    const auto timeOf = [&] (decltype (slot) ringSlot) HWY_ATTR
-    { return ringSize + sampleIndex - hn::And (writeIndex - ringSlot, ringMask); };
-    const Vec here = hn::GatherIndex (Samples(), line.history(), timeOf (slot));
-    const Vec next = hn::GatherIndex (Samples(), line.history(), timeOf (nextSlot));
+    // samples before this one. The delay moves so slowly that across a vector that age hardly
+    // ever changes, and then the samples lie side by side in the history.
+    const auto ageOf = [&] (decltype (slot) ringSlot) HWY_ATTR { return hn::And (writeIndex - ringSlot, ringMask); };
+    const auto readAt = [&] (decltype (slot) age) HWY_ATTR
+    {
+        const auto sameAge = hn::Set (indices, hn::GetLane (age));
+        if (hn::AllTrue (indices, hn::Eq (age, sameAge)))
+            return hn::LoadU (Samples(), line.history() + MicroDelay::ringSize + i - static_cast<size_t> (hn::GetLane (age)));
+        return hn::GatherIndex (Samples(), line.history(), hn::Set (indices, static_cast<int32_t> (MicroDelay::ringSize)) + sampleIndex - age);
+    };
+    const Vec here = readAt (ageOf (slot));
+    const Vec next = readAt (ageOf (nextSlot));
     return here + fraction * (next - here);
 }
 
