@@ -94,7 +94,7 @@ HWY_INLINE void glueAndSaturate (ChainSignals& s, float correlationShare, size_t
     {
         const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (s.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
         const Vec reductionDb = stdMin (over, splat (0.85f));
-        const Vec gain = pow10 (hn::Neg (reductionDb) * load (s.drive, i) * load (s.controls.glue, i) / splat (20.0f));
+        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (s.drive, i) * load (s.controls.glue, i) / splat (20.0f));
         const Vec mid = load (s.mid, i);
         const Vec side = load (s.finalSide, i);
         const Vec blend = load (s.saturationBlend, i);

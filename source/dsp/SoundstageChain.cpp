@@ -65,10 +65,10 @@ HWY_INLINE void runLfos (ChainStages& stages, ChainSignals& s, size_t count)
 
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        store (sin (splat (twoPi) * load (s.delayPhase, i)), s.delaySine, i);
-        const Vec angle = splat (twoPi) * load (s.bloomPhase, i);
-        store (sin (angle), s.bloomSine, i);
-        store (cos (angle), s.bloomCosine, i);
+        store (sinOfPhase (load (s.delayPhase, i)), s.delaySine, i);
+        const Vec bloomPhase = load (s.bloomPhase, i);
+        store (sinOfPhase (bloomPhase), s.bloomSine, i);
+        store (cosOfPhase (bloomPhase), s.bloomCosine, i);
     });
 }
 
