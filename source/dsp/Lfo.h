@@ -20,11 +20,17 @@ public:
         return phase;
     }
 
-    // The next `count` phases. The wrap makes each one depend on the last, so this stays a loop.
-    void advance (float* phases, size_t count) noexcept
+    // Whether one of the next `count` phases could reach the wrap, which comes once in a period
+    // of many seconds. While it is out of reach a step is the addition alone.
+    bool mayWrapWithin (size_t count) const noexcept
     {
-        for (size_t i = 0; i < count; ++i)
-            phases[i] = advance();
+        return phase + 1.001f * increment * static_cast<float> (count + 1) >= 1.0f;
+    }
+
+    float advanceWithoutWrap() noexcept
+    {
+        phase += increment;
+        return phase;
     }
 
 private:

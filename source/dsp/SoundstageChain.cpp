@@ -50,19 +50,9 @@ HWY_INLINE float readInput (ChainSignals& s, const float* left, const float* rig
     return hn::GetLane (hn::MaxOfLanes (Samples(), peak));
 }
 
-// The two LFOs: each phase depends on the last through the wrap, so they step together here,
-// and their sines and cosines follow in vectors.
-HWY_INLINE void runLfos (ChainStages& stages, ChainSignals& s, size_t count)
+// The sines and cosines of the two LFOs' phases.
+HWY_INLINE void lfoWaves (ChainSignals& s, size_t count)
 {
-    LfoPhase delay = stages.microDelay.lfo, bloom = stages.bloom.lfo;
-    for (size_t i = 0; i < count; ++i)
-    {
-        s.delayPhase[i] = delay.advance();
-        s.bloomPhase[i] = bloom.advance();
-    }
-    stages.microDelay.lfo = delay;
-    stages.bloom.lfo = bloom;
-
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         store (sinOfPhase (load (s.delayPhase, i)), s.delaySine, i);
@@ -75,10 +65,13 @@ HWY_INLINE void runLfos (ChainStages& stages, ChainSignals& s, size_t count)
 // Every filter that hears only the input, stepped sample after sample, in loops that each step
 // several of them side by side: each feedback loop is short, so the processor works on several
 // at once as long as a loop's body stays short. Their states stay in registers meanwhile (the
-// arrays could alias them otherwise). First the mid's bands above 180 Hz.
-HWY_INLINE void runMidBands (ChainStages& stages, ChainSignals& s, size_t count)
+// arrays could alias them otherwise). First the mid's bands above 180 Hz, and the LFOs' phases
+// beside them.
+HWY_INLINE void runMidBandsAndLfos (ChainStages& stages, ChainSignals& s, size_t count)
 {
     MidBandSplit midBands = stages.midBands;
+    LfoPhase delayLfo = stages.microDelay.lfo, bloomLfo = stages.bloom.lfo;
+    const bool wrapOutOfReach = ! delayLfo.mayWrapWithin (count) && ! bloomLfo.mayWrapWithin (count);
     for (size_t i = 0; i < count; ++i)
     {
         const auto split = midBands.process (s.mid[i]);
@@ -86,8 +79,12 @@ HWY_INLINE void runMidBands (ChainStages& stages, ChainSignals& s, size_t count)
         s.midBands[0][i] = split.below750;
         s.midBands[1][i] = split.below3k2 - split.below750;
         s.midBands[2][i] = (split.below9k - split.below3k2) + 0.28f * (split.highpassed - split.below9k);
+        s.delayPhase[i] = wrapOutOfReach ? delayLfo.advanceWithoutWrap() : delayLfo.advance();
+        s.bloomPhase[i] = wrapOutOfReach ? bloomLfo.advanceWithoutWrap() : bloomLfo.advance();
     }
     stages.midBands = midBands;
+    stages.microDelay.lfo = delayLfo;
+    stages.bloom.lfo = bloomLfo;
 }
 
 // Then the bands through the bloom's six chains, whose band pairs' differences are weighted
@@ -161,8 +158,8 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     peak = std::max (peak, readInput (s, left, right, count));
     stages.controls.advance (s.controls, count);
     macroCurves (s, count);
-    runLfos (stages, s, count);
-    runMidBands (stages, s, count);
+    runMidBandsAndLfos (stages, s, count);
+    lfoWaves (s, count);
     runBloomChains (stages, s, count);
     runInputFollowers (stages, s, count);
     splitSide (s, count);
