@@ -74,24 +74,22 @@ HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
     });
 }
 
-HWY_INLINE void runGlueDetector (Glue& glue, ChainSignals& s, size_t from, size_t to)
-{
-    EnvelopeFollower peak = glue.peak;
-    for (size_t i = from; i < to; ++i)
-        s.glueEnvelope[i] = follow (peak, s.outputLevel[i]);
-    glue.peak = peak;
-}
-
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
 // 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
-// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place.
-HWY_INLINE void glueAndSaturate (ChainSignals& s, float correlationShare, size_t from, size_t to)
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector steps
+// through each vector's worth of samples just before the vector's gains are worked out, so that
+// the processor overlaps the detector's loop with the gains of the samples before.
+HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& s, float correlationShare, size_t from, size_t to)
 {
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
+    EnvelopeFollower peak = glue.peak;
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
+        for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
+            s.glueEnvelope[j] = follow (peak, s.outputLevel[j]);
+
         const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (s.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
         const Vec reductionDb = stdMin (over, splat (0.85f));
         const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (s.drive, i) * load (s.controls.glue, i) / splat (20.0f));
@@ -106,6 +104,7 @@ HWY_INLINE void glueAndSaturate (ChainSignals& s, float correlationShare, size_t
         store (share * right * right, s.rightPowerTerm, i);
         store (share * left * right, s.crossPowerTerm, i);
     });
+    glue.peak = peak;
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

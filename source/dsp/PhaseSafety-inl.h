@@ -100,8 +100,7 @@ private:
         weighSide (s, start, count);
         finishSide (stages.residue, stages.bassMono, s, start, count);
         returnToLeftAndRight (s, start, count);
-        runGlueDetector (stages.glue, s, start, count);
-        glueAndSaturate (s, stages.correlation.take, start, count);
+        glueAndSaturate (stages.glue, s, stages.correlation.take, start, count);
 
         OutputCorrelation averages = stages.correlation;
         for (size_t i = start; i < count; ++i)
