@@ -86,6 +86,7 @@ public:
     // Every value at its target: after prepare, and after a result that was not finite.
     void reset() noexcept
     {
+        signalsHoldRestingValues = false;
         setMonoTargets();
         for (auto* value : { &controls.macro, &controls.rainbow, &controls.width, &controls.harmonics,
                              &controls.microDelay, &controls.depth, &controls.glue, &controls.rainbowAmount,
@@ -93,22 +94,28 @@ public:
             value->jumpToTarget();
     }
 
-    // The values for the next `count` samples.
-    void advance (ControlSignals& out, size_t count) noexcept
+    // The values for the next `count` samples. Returns false when `out` already held them: a
+    // control at rest keeps its value, so once every value is at rest the signals stay as they
+    // are until a parameter moves.
+    bool advance (ControlSignals& out, size_t count) noexcept
     {
         if (atRest())
         {
-            // A step would change nothing, so every sample of the chunk has the same values.
-            for (size_t i = 0; i < count; ++i)
+            if (signalsHoldRestingValues)
+                return false;
+            for (size_t i = 0; i < chunkSize; ++i)
                 store (out, i);
-            return;
+            signalsHoldRestingValues = true;
+            return true;
         }
 
+        signalsHoldRestingValues = false;
         for (size_t i = 0; i < count; ++i)
         {
             advanceOneSample (controls);
             store (out, i);
         }
+        return true;
     }
 
     const SmoothedControls& get() const noexcept { return controls; }
@@ -163,5 +170,6 @@ private:
     float originalMonoCoefficient = 0.0f;
     float crossoverHz = 0.0f;
     SmoothedControls controls;
+    bool signalsHoldRestingValues = false;
 };
 } // namespace quorvane::dsp

@@ -24,9 +24,9 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // crossover set it is always fully in. The saturation blend is 5.5 % of the drive: at full
 // macro it lifts quiet material by 0.16 dB (the curve's slope at 0 is 1.035 / tanh 1.035 =
 // 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
-HWY_INLINE void outputShaping (ChainSignals& s, size_t count)
+HWY_INLINE void outputShaping (ChainSignals& s)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
+    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
     {
         const Vec drive = load (s.drive, i);
         const Vec ease = load (s.macroEase, i);

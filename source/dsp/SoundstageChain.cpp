@@ -156,8 +156,12 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     ChainSignals& s = state.signals;
 
     peak = std::max (peak, readInput (s, left, right, count));
-    stages.controls.advance (s.controls, count);
-    macroCurves (s, count);
+    const bool controlsMoved = stages.controls.advance (s.controls, count);
+    if (controlsMoved)
+    {
+        macroCurves (s);
+        outputShaping (s);
+    }
     runMidBandsAndLfos (stages, s, count);
     lfoWaves (s, count);
     runBloomChains (stages, s, count);
@@ -167,7 +171,6 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     microDelay (stages.microDelay, s, count);
     gates (s, count);
     matchBloom (s, count);
-    outputShaping (s, count);
 
     const size_t firstBroken = FeedbackLoop (stages, s, count).close();
     std::copy (s.outLeft.data(), s.outLeft.data() + firstBroken, left);

@@ -18,9 +18,9 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // full macro is full drive. The curve starts at a slope of 0.12 and ends at 2.43: the first half
 // of the knob's travel stays gentle (drive 0.21 at 50 %) and the effect grows fastest toward the
 // end. The macro's ease is its smoothstep.
-HWY_INLINE void macroCurves (ChainSignals& s, size_t count)
+HWY_INLINE void macroCurves (ChainSignals& s)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
+    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
     {
         const Vec macro = load (s.controls.macro, i);
         store (splat (0.12f) * macro + splat (0.33f) * macro * macro + splat (0.55f) * macro * macro * macro, s.drive, i);
@@ -108,7 +108,7 @@ HWY_INLINE void microDelay (MicroDelay& line, ChainSignals& s, size_t count)
 {
     float* upperSide = line.chunkInput();
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    { hn::Store (load (s.sideBands[3], i) + load (s.sideBands[4], i), Samples(), upperSide + i); });
+    { hn::StoreU (load (s.sideBands[3], i) + load (s.sideBands[4], i), Samples(), upperSide + i); });
 
     const Vec sampleRate = splat (line.getSampleRate());
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
