@@ -77,13 +77,21 @@ struct RainbowBloom
         { { { -0.58f, -0.012f, Modulation::sine }, { -0.22f, 0.0f, Modulation::none }, { 0.34f, 0.009f, Modulation::cosine } } },
     } };
 
-    // The chains run side by side, one per vector lane; two lanes of eight stay idle.
+    // The bloom is 0.34 of the lowest band's decorrelated copy, 0.78 of the middle one's and 0.52
+    // of the upper one's.
+    static constexpr std::array<float, 3> bandWeights { 0.34f, 0.78f, 0.52f };
+
+    // The chains run side by side, one per vector lane: the first chain of each band in lanes
+    // 0 to 2, its partner in lanes 4 to 6, so that the copies are one half of the vector less the
+    // other. Lanes 3 and 7 stay idle.
     static constexpr size_t lanes = 8;
+    static constexpr size_t laneOf (size_t chain) noexcept { return chain % 2 == 0 ? chain / 2 : 4 + chain / 2; }
 
     // One allpass position of all chains, lane by lane.
     struct Position
     {
         std::array<float, lanes> centre {}, sweep {}, bySine {};
+        bool modulated = false;
     };
 
     static constexpr Position position (size_t allpass) noexcept
@@ -91,9 +99,12 @@ struct RainbowBloom
         Position p;
         for (size_t chain = 0; chain < chainCount; ++chain)
         {
-            p.centre[chain] = chains[chain][allpass].centre;
-            p.sweep[chain] = chains[chain][allpass].sweep;
-            p.bySine[chain] = chains[chain][allpass].by == Modulation::sine ? 1.0f : 0.0f;
+            const auto& coefficient = chains[chain][allpass];
+            const size_t lane = laneOf (chain);
+            p.centre[lane] = coefficient.centre;
+            p.sweep[lane] = coefficient.sweep;
+            p.bySine[lane] = coefficient.by == Modulation::sine ? 1.0f : 0.0f;
+            p.modulated = p.modulated || coefficient.by != Modulation::none;
         }
         return p;
     }

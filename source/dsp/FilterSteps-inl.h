@@ -65,11 +65,14 @@ HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const float* targ
 }
 
 // Envelope followers side by side, one per lane, held in vector registers while a chunk runs
-// through them. Each sample's inputs come as a row of lanes, its envelopes go out as one.
+// through them. A step takes one sample's inputs across a group of them (all eight where the
+// vectors are that wide).
 class FollowerBank
 {
 public:
     static constexpr size_t lanes = 8;
+    static constexpr size_t groupLanes = maxLanes;
+    static constexpr size_t groups = lanes / groupLanes;
     using Followers = std::array<EnvelopeFollower*, lanes>; // an idle lane has none
 
     explicit FollowerBank (const Followers& toStep) : followers (toStep)
@@ -87,11 +90,11 @@ public:
         for (size_t g = 0; g < groups; ++g)
         {
             const size_t lane = g * groupLanes;
-            attacks[g] = hn::LoadU (Group(), attack.data() + lane);
-            releases[g] = hn::LoadU (Group(), release.data() + lane);
-            attackComplements[g] = hn::LoadU (Group(), attackComplement.data() + lane);
-            releaseComplements[g] = hn::LoadU (Group(), releaseComplement.data() + lane);
-            envelopes[g] = hn::LoadU (Group(), envelope.data() + lane);
+            attacks[g] = hn::LoadU (Samples(), attack.data() + lane);
+            releases[g] = hn::LoadU (Samples(), release.data() + lane);
+            attackComplements[g] = hn::LoadU (Samples(), attackComplement.data() + lane);
+            releaseComplements[g] = hn::LoadU (Samples(), releaseComplement.data() + lane);
+            envelopes[g] = hn::LoadU (Samples(), envelope.data() + lane);
         }
     }
 
@@ -99,7 +102,7 @@ public:
     {
         std::array<float, lanes> envelope;
         for (size_t g = 0; g < groups; ++g)
-            hn::StoreU (envelopes[g], Group(), envelope.data() + g * groupLanes);
+            hn::StoreU (envelopes[g], Samples(), envelope.data() + g * groupLanes);
         for (size_t lane = 0; lane < lanes; ++lane)
             if (auto* follower = followers[lane])
                 follower->envelope = envelope[lane];
@@ -107,28 +110,18 @@ public:
 
     // A level equal to the envelope counts as falling: only a real rise uses the attack. Both
     // candidates are worked out and one is kept, as in choosingOnePole.
-    std::array<float, lanes> process (const float* inputs)
+    Vec process (size_t group, Vec x)
     {
-        std::array<float, lanes> out;
-        for (size_t g = 0; g < groups; ++g)
-        {
-            const auto x = hn::LoadU (Group(), inputs + g * groupLanes);
-            const auto withAttack = attacks[g] * envelopes[g] + attackComplements[g] * x;
-            const auto withRelease = releases[g] * envelopes[g] + releaseComplements[g] * x;
-            envelopes[g] = hn::IfThenElse (hn::Lt (envelopes[g], x), withAttack, withRelease);
-            hn::StoreU (envelopes[g], Group(), out.data() + g * groupLanes);
-        }
-        return out;
+        Vec& envelope = envelopes[group];
+        const Vec withAttack = attacks[group] * envelope + attackComplements[group] * x;
+        const Vec withRelease = releases[group] * envelope + releaseComplements[group] * x;
+        envelope = hn::IfThenElse (hn::Lt (envelope, x), withAttack, withRelease);
+        return envelope;
     }
 
 private:
-    using Group = hn::CappedTag<float, lanes>;
-    static constexpr size_t groupLanes = hn::MaxLanes (Group());
-    static constexpr size_t groups = lanes / groupLanes;
-    using GroupVec = hn::Vec<Group>;
-
     Followers followers;
-    GroupVec attacks[groups], releases[groups], attackComplements[groups], releaseComplements[groups], envelopes[groups];
+    Vec attacks[groups], releases[groups], attackComplements[groups], releaseComplements[groups], envelopes[groups];
 };
 
 // The bloom's allpass chains, held in vector registers while a chunk runs through them.
@@ -140,20 +133,23 @@ public:
         for (size_t allpass = 0; allpass < 3; ++allpass)
         {
             const auto tuning = RainbowBloom::position (allpass);
+            modulated[allpass] = tuning.modulated;
             for (size_t g = 0; g < groups; ++g)
             {
                 const size_t lane = g * groupLanes;
-                centre[allpass][g] = hn::LoadU (Group(), tuning.centre.data() + lane);
-                sweep[allpass][g] = hn::LoadU (Group(), tuning.sweep.data() + lane);
-                bySine[allpass][g] = hn::Ne (hn::LoadU (Group(), tuning.bySine.data() + lane), hn::Zero (Group()));
-                state[allpass][g] = hn::LoadU (Group(), bloom.allpassStates[allpass].data() + lane);
+                centre[allpass][g] = hn::LoadU (Samples(), tuning.centre.data() + lane);
+                sweep[allpass][g] = hn::LoadU (Samples(), tuning.sweep.data() + lane);
+                bySine[allpass][g] = hn::Ne (hn::LoadU (Samples(), tuning.bySine.data() + lane), splat (0.0f));
+                state[allpass][g] = hn::LoadU (Samples(), bloom.allpassStates[allpass].data() + lane);
             }
         }
+        // Lane 0 of each half takes the lowest band, lane 1 the middle one, the rest the upper.
+        constexpr std::array<float, RainbowBloom::lanes> placeInHalf { 0, 1, 2, 3, 0, 1, 2, 3 };
         for (size_t g = 0; g < groups; ++g)
         {
-            const auto lane = hn::Iota (Group(), static_cast<float> (g * groupLanes));
-            takesLow[g] = hn::Lt (lane, hn::Set (Group(), 2.0f));
-            takesMiddle[g] = hn::Lt (lane, hn::Set (Group(), 4.0f));
+            const Vec place = hn::LoadU (Samples(), placeInHalf.data() + g * groupLanes);
+            takesLow[g] = hn::Lt (place, splat (1.0f));
+            takesMiddle[g] = hn::Lt (place, splat (2.0f));
         }
     }
 
@@ -161,42 +157,58 @@ public:
     {
         for (size_t allpass = 0; allpass < 3; ++allpass)
             for (size_t g = 0; g < groups; ++g)
-                hn::StoreU (state[allpass][g], Group(), bloom.allpassStates[allpass].data() + g * groupLanes);
+                hn::StoreU (state[allpass][g], Samples(), bloom.allpassStates[allpass].data() + g * groupLanes);
     }
 
-    // One sample through every chain: the 180-750 Hz band into chains 0 and 1, 750 Hz-3.2 kHz
-    // into 2 and 3, the upper band into 4 and 5. Returns the difference of each band's two
-    // chains, halved: three decorrelated copies of the mid.
-    std::array<float, 3> process (float low, float middle, float upper, float sine, float cosine)
+    // One sample through every chain, and the bloom: each band's two chains' difference,
+    // halved, weighted and summed.
+    template <class D = Samples>
+    float process (float low, float middle, float upper, float sine, float cosine)
     {
-        std::array<float, RainbowBloom::lanes> outputs;
+        hn::Vec<D> y[groups];
         for (size_t g = 0; g < groups; ++g)
         {
-            auto x = hn::IfThenElse (takesLow[g], hn::Set (Group(), low),
-                                     hn::IfThenElse (takesMiddle[g], hn::Set (Group(), middle), hn::Set (Group(), upper)));
+            auto x = hn::IfThenElse (takesLow[g], splat (low), hn::IfThenElse (takesMiddle[g], splat (middle), splat (upper)));
             for (size_t allpass = 0; allpass < 3; ++allpass)
             {
-                const auto modulation = hn::IfThenElse (bySine[allpass][g], hn::Set (Group(), sine), hn::Set (Group(), cosine));
-                const auto coefficient = centre[allpass][g] + sweep[allpass][g] * modulation;
-                const auto y = state[allpass][g] - coefficient * x;
-                state[allpass][g] = x + coefficient * y;
-                x = y;
+                auto coefficient = centre[allpass][g];
+                if (modulated[allpass])
+                    coefficient = coefficient + sweep[allpass][g] * hn::IfThenElse (bySine[allpass][g], splat (sine), splat (cosine));
+                const auto shifted = state[allpass][g] - coefficient * x;
+                state[allpass][g] = x + coefficient * shifted;
+                x = shifted;
             }
-            hn::StoreU (x, Group(), outputs.data() + g * groupLanes);
+            y[g] = x;
         }
-        return { 0.5f * (outputs[0] - outputs[1]), 0.5f * (outputs[2] - outputs[3]), 0.5f * (outputs[4] - outputs[5]) };
+
+        // Unqualified calls, found in Highway's namespace once D is known: a target with one
+        // lane has no halves to find, and needs none.
+        std::array<float, 4> weightedCopies {};
+        if constexpr (groups == 1)
+        {
+            const hn::Half<D> half;
+            const auto copies = hn::Set (half, 0.5f) * (LowerHalf (half, y[0]) - UpperHalf (half, y[0]));
+            hn::StoreU (copies * hn::LoadU (half, weights.data()), half, weightedCopies.data());
+        }
+        else
+            for (size_t g = 0; g < groups / 2; ++g)
+            {
+                const auto copies = splat (0.5f) * (y[g] - y[g + groups / 2]);
+                hn::StoreU (copies * hn::LoadU (D(), weights.data() + g * groupLanes), D(), weightedCopies.data() + g * groupLanes);
+            }
+        return weightedCopies[0] + weightedCopies[1] + weightedCopies[2];
     }
 
 private:
-    using Group = hn::CappedTag<float, RainbowBloom::lanes>;
-    static constexpr size_t groupLanes = hn::MaxLanes (Group());
+    static constexpr size_t groupLanes = maxLanes;
     static constexpr size_t groups = RainbowBloom::lanes / groupLanes;
-    using GroupVec = hn::Vec<Group>;
-    using GroupMask = hn::Mask<Group>;
+    static constexpr std::array<float, 4> weights { RainbowBloom::bandWeights[0], RainbowBloom::bandWeights[1],
+                                                    RainbowBloom::bandWeights[2], 0.0f };
 
-    GroupVec centre[3][groups], sweep[3][groups], state[3][groups];
-    GroupMask bySine[3][groups];
-    GroupMask takesLow[groups], takesMiddle[groups];
+    Vec centre[3][groups], sweep[3][groups], state[3][groups];
+    Mask bySine[3][groups];
+    Mask takesLow[groups], takesMiddle[groups];
+    bool modulated[3];
 };
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

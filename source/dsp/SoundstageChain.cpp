@@ -87,61 +87,63 @@ HWY_INLINE void runMidBandsAndLfos (ChainStages& stages, ChainSignals& s, size_t
     stages.bloom.lfo = bloomLfo;
 }
 
-// Then the bands through the bloom's six chains, whose band pairs' differences are weighted
-// 0.34, 0.78 and 0.52.
+// Then the bands through the bloom's six chains.
 HWY_INLINE void runBloomChains (ChainStages& stages, ChainSignals& s, size_t count)
 {
     AllpassBank chains { stages.bloom };
     for (size_t i = 0; i < count; ++i)
     {
-        const auto copies = chains.process (s.midBands[0][i], s.midBands[1][i], s.midBands[2][i], s.bloomSine[i], s.bloomCosine[i]);
-        s.bloom[i] = 0.34f * copies[0] + 0.78f * copies[1] + 0.52f * copies[2];
+        s.bloom[i] = chains.process (s.midBands[0][i], s.midBands[1][i], s.midBands[2][i], s.bloomSine[i], s.bloomCosine[i]);
     }
     chains.save (stages.bloom);
 }
 
 // Then the side's band split, the depth allpass and every follower, the followers side by
-// side in vector lanes.
+// side in vector lanes: their inputs are worked out over a vector's worth of samples, turned
+// into one vector per sample, stepped, and turned back.
 HWY_INLINE void runInputFollowers (ChainStages& stages, ChainSignals& s, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-    {
-        float* row = s.followerInputs.rows[i];
-        const float mid = s.mid[i];
-        row[levelFollower] = s.levelDetectorInput[i];
-        row[midPowerFollower] = mid * mid;
-        row[sidePowerFollower] = s.side[i] * s.side[i];
-        row[fastMidFollower] = row[slowMidFollower] = std::abs (mid);
-        row[midBandPowerFollower] = s.midHighpassed[i] * s.midHighpassed[i];
-        row[bloomPowerFollower] = s.bloom[i] * s.bloom[i];
-    }
-
     SideBandSplit sideBands = stages.sideBands;
     Depth depth = stages.depth;
     FollowerBank followers { { &stages.levelCompensation.level, &stages.gates.midPower, &stages.gates.sidePower,
                                &stages.gates.fastMid, &stages.gates.slowMid, &stages.bloom.midBandPower,
                                &stages.bloom.bloomPower, nullptr } };
-    for (size_t i = 0; i < count; ++i)
+    auto& envelopes = s.envelopes;
+    ChunkSignal* const envelopesOut[FollowerBank::lanes] { &envelopes.level, &envelopes.midPower, &envelopes.sidePower,
+                                                           &envelopes.fastMid, &envelopes.slowMid, &envelopes.midBandPower,
+                                                           &envelopes.bloomPower, &envelopes.idle };
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const auto sideLowpassed = sideBands.process (s.side[i]);
-        for (size_t edge = 0; edge < sideLowpassed.size(); ++edge)
-            s.sideLowpassed[edge][i] = sideLowpassed[edge];
+        const size_t inBlock = std::min (lanes(), count - i);
+        for (size_t j = i; j < i + inBlock; ++j)
+        {
+            const auto sideLowpassed = sideBands.process (s.side[j]);
+            for (size_t edge = 0; edge < sideLowpassed.size(); ++edge)
+                s.sideLowpassed[edge][j] = sideLowpassed[edge];
 
-        // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, and its allpassed copy.
-        const float presence = (sideLowpassed[2] - sideLowpassed[1]) + 0.65f * (sideLowpassed[3] - sideLowpassed[2]);
-        s.presence[i] = presence;
-        s.presenceShifted[i] = depth.process (presence);
+            // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, and its allpassed copy.
+            const float presence = (sideLowpassed[2] - sideLowpassed[1]) + 0.65f * (sideLowpassed[3] - sideLowpassed[2]);
+            s.presence[j] = presence;
+            s.presenceShifted[j] = depth.process (presence);
+        }
 
-        const auto envelope = followers.process (s.followerInputs.rows[i]);
-        auto& out = s.envelopes;
-        out.level[i] = envelope[levelFollower];
-        out.midPower[i] = envelope[midPowerFollower];
-        out.sidePower[i] = envelope[sidePowerFollower];
-        out.fastMid[i] = envelope[fastMidFollower];
-        out.slowMid[i] = envelope[slowMidFollower];
-        out.midBandPower[i] = envelope[midBandPowerFollower];
-        out.bloomPower[i] = envelope[bloomPowerFollower];
-    }
+        const Vec mid = load (s.mid, i), side = load (s.side, i);
+        const Vec midHighpassed = load (s.midHighpassed, i), bloom = load (s.bloom, i);
+        const Vec inputs[FollowerBank::lanes] { load (s.levelDetectorInput, i), mid * mid, side * side, hn::Abs (mid),
+                                                hn::Abs (mid), midHighpassed * midHighpassed, bloom * bloom, splat (0.0f) };
+        for (size_t g = 0; g < FollowerBank::groups; ++g)
+        {
+            Vec rows[maxLanes];
+            for (size_t k = 0; k < maxLanes; ++k)
+                rows[k] = inputs[g * maxLanes + k];
+            transposeSquare (Samples(), rows);
+            for (size_t j = 0; j < inBlock; ++j)
+                rows[j] = followers.process (g, rows[j]);
+            transposeSquare (Samples(), rows);
+            for (size_t k = 0; k < maxLanes; ++k)
+                store (rows[k], *envelopesOut[g * maxLanes + k], i);
+        }
+    });
     stages.sideBands = sideBands;
     stages.depth = depth;
     followers.save();

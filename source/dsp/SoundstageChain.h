@@ -114,7 +114,7 @@ struct alignas (64) FollowerRows
 
 struct FollowerEnvelopes
 {
-    ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower;
+    ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower, idle;
 };
 
 // The signals between the stages over one chunk.

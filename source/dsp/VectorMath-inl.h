@@ -28,6 +28,44 @@ HWY_INLINE Vec splat (float x) { return hn::Set (Samples(), x); }
 HWY_INLINE Vec load (const ChunkSignal& signal, size_t i) { return hn::Load (Samples(), signal.data() + i); }
 HWY_INLINE void store (Vec v, ChunkSignal& signal, size_t i) { hn::Store (v, Samples(), signal.data() + i); }
 
+constexpr size_t maxLanes = hn::MaxLanes (Samples());
+
+// Turns lanes() vectors around: lane j of vector k becomes lane k of vector j. For filters run
+// side by side, one per lane: their inputs come as signals over time, one vector per filter, and
+// a step needs one vector per sample, across the filters; the outputs go back the same way.
+template <class D>
+HWY_INLINE void transposeSquare (D d, hn::Vec<D> (&rows)[hn::MaxLanes (D())])
+{
+    // Unqualified calls, found in Highway's namespace once D is known: a target with one lane
+    // has no interleaving to find, and needs none.
+    constexpr size_t n = hn::MaxLanes (D());
+    static_assert (n == 1 || n == 4 || n == 8, "vectors of 1, 4 or 8 lanes");
+    if constexpr (n >= 4)
+    {
+        const hn::Repartition<uint64_t, D> pairs;
+        for (size_t quad = 0; quad < n; quad += 4)
+        {
+            const auto low01 = BitCast (pairs, InterleaveLower (d, rows[quad], rows[quad + 1]));
+            const auto high01 = BitCast (pairs, InterleaveUpper (d, rows[quad], rows[quad + 1]));
+            const auto low23 = BitCast (pairs, InterleaveLower (d, rows[quad + 2], rows[quad + 3]));
+            const auto high23 = BitCast (pairs, InterleaveUpper (d, rows[quad + 2], rows[quad + 3]));
+            rows[quad] = BitCast (d, InterleaveLower (pairs, low01, low23));
+            rows[quad + 1] = BitCast (d, InterleaveUpper (pairs, low01, low23));
+            rows[quad + 2] = BitCast (d, InterleaveLower (pairs, high01, high23));
+            rows[quad + 3] = BitCast (d, InterleaveUpper (pairs, high01, high23));
+        }
+    }
+    // Each 128-bit block now holds a 4 x 4 square turned around; eight lanes swap the blocks of
+    // the two halves.
+    if constexpr (n == 8)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto first = rows[k], second = rows[k + 4];
+            rows[k] = ConcatLowerLower (d, second, first);
+            rows[k + 4] = ConcatUpperUpper (d, second, first);
+        }
+}
+
 // Runs `body` on each vector's worth of samples that covers [from, to). The first vector may
 // start before `from`: it then works out again, from the same inputs, what is already there.
 // The last may reach past `to` into the rest of the chunk's arrays, whose values are never
