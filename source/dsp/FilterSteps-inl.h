@@ -55,13 +55,26 @@ HWY_INLINE float moveToward (PhaseSafetyGain& phaseSafety, float target)
     return phaseSafety.gain;
 }
 
-// The gains for a run of targets from the present gain on, which is not changed. A target the
-// gain sits still at fills the run without stepping.
+// The gains for a run of targets from the present gain on, which is not changed.
 HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const float* targets, float* gains, size_t from, size_t to)
 {
     PhaseSafetyGain walker = phaseSafety;
     for (size_t i = from; i < to; ++i)
         gains[i] = moveToward (walker, targets[i]);
+}
+
+// The same for one target held over the whole run. The direction then changes only where the
+// gain lands on the target, and the target's shares are the same every sample.
+HWY_INLINE void traceGainToward (const PhaseSafetyGain& phaseSafety, float target, float* gains, size_t from, size_t to)
+{
+    const float downShare = phaseSafety.downComplement * target;
+    const float upShare = phaseSafety.upComplement * target;
+    float gain = phaseSafety.gain;
+    for (size_t i = from; i < to; ++i)
+    {
+        gain = target < gain ? phaseSafety.down * gain + downShare : phaseSafety.up * gain + upShare;
+        gains[i] = gain;
+    }
 }
 
 // Envelope followers side by side, one per lane, held in vector registers while a chunk runs

@@ -36,27 +36,32 @@ HWY_INLINE void outputShaping (ChainSignals& s)
     });
 }
 
-// The side's last steps that look back in time, sample after sample from `from` on: the
-// residue's DC blocker, the sums of everything the effect amount adds, the side trim and the
-// bass mono's high-pass. The filters' states stay in registers meanwhile (the arrays could alias
-// them otherwise).
+// The side's last steps, from `from` on: the residue's DC blocker, the sums of everything the
+// effect amount adds, the side trim and the bass mono's high-pass. The two filters look back in
+// time and run sample after sample, with their states in registers meanwhile (the arrays could
+// alias them otherwise); the sums between them run in vectors.
 HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& s, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
+    for (size_t i = from; i < to; ++i)
+        s.residue[i] = residue.process (s.residueCurve[i]);
+    residueStage = residue;
+
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec withResidue = load (s.weightedSide, i) + load (s.residueScale, i) * load (s.residue, i) * load (s.controls.harmonics, i);
+        store ((withResidue + load (s.shimmer, i) + load (s.depthTerm, i) + load (s.bloomTerm, i)) * load (s.sideTrim, i),
+               s.trimmedSide, i);
+    });
+
     BassMono bassMono = bassMonoStage;
     for (size_t i = from; i < to; ++i)
     {
-        const float harmonic = residue.process (s.residueCurve[i]);
-        s.residue[i] = harmonic;
-        const float withResidue = s.weightedSide[i] + s.residueScale[i] * harmonic * s.controls.harmonics[i];
-        const float side = (withResidue + s.shimmer[i] + s.depthTerm[i] + s.bloomTerm[i]) * s.sideTrim[i];
-        s.trimmedSide[i] = side;
-        s.bassMonoHighpassed[i] = bassMono.process (side, s.controls.monoCoefficient[i]);
+        s.bassMonoHighpassed[i] = bassMono.process (s.trimmedSide[i], s.controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
         s.bassMonoFirst[i] = bassState.first;
         s.bassMonoSecond[i] = bassState.second;
     }
-    residueStage = residue;
     bassMonoStage = bassMono;
 }
 

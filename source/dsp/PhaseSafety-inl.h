@@ -91,7 +91,7 @@ private:
         if (moveToward (next, target) == stages.phaseSafety.gain)
             std::fill_n (s.phaseSafetyGain.data(), count, next.gain);
         else
-            traceGain (stages.phaseSafety, s.phaseSafetyTarget.data(), s.phaseSafetyGain.data(), 0, count);
+            traceGainToward (stages.phaseSafety, target, s.phaseSafetyGain.data(), 0, count);
     }
 
     // The output and its correlation from `start` on, with the gains as guessed.
