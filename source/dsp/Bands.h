@@ -1,8 +1,8 @@
 #pragma once
 
 // The band splits of the side and the mid. Both are differences of one-pole lowpasses, so
-// the bands always add up to what came in; the lowpasses are stepped here, the differences are
-// taken in vectors by the stages that use them.
+// the bands always add up to what came in; the lowpasses are stepped side by side in vector
+// lanes, and the differences are taken in vectors by the stages that use them.
 #include "Filters.h"
 
 #include <array>
@@ -27,14 +27,7 @@ public:
             lowpass.reset();
     }
 
-    // The side lowpassed at each edge.
-    std::array<float, 4> process (float side) noexcept
-    {
-        return { lowpasses[0].process (side), lowpasses[1].process (side), lowpasses[2].process (side),
-                 lowpasses[3].process (side) };
-    }
-
-private:
+    // Stepped side by side in vector lanes (see LowpassBank).
     std::array<OnePoleLowpass, 4> lowpasses;
 };
 
@@ -59,20 +52,8 @@ public:
             lowpass.reset();
     }
 
-    struct Split
-    {
-        float highpassed, below750, below3k2, below9k;
-    };
-
-    Split process (float mid) noexcept
-    {
-        const float highpassed = highpass.process (mid);
-        return { highpassed, lowpasses[0].process (highpassed), lowpasses[1].process (highpassed),
-                 lowpasses[2].process (highpassed) };
-    }
-
-private:
     TwoPoleHighpass highpass;
+    // Stepped side by side in vector lanes (see LowpassBank).
     std::array<OnePoleLowpass, 3> lowpasses;
 };
 } // namespace quorvane::dsp

@@ -77,6 +77,52 @@ HWY_INLINE void traceGainToward (const PhaseSafetyGain& phaseSafety, float targe
     }
 }
 
+// One-pole lowpasses side by side, one per lane, held in vector registers while a chunk runs
+// through them; a step takes each lane's input.
+template <size_t count>
+class LowpassBank
+{
+public:
+    static constexpr size_t groups = (count + maxLanes - 1) / maxLanes;
+    static constexpr size_t lanes = groups * maxLanes;
+
+    explicit LowpassBank (const std::array<OnePoleLowpass*, count>& toStep) : lowpasses (toStep)
+    {
+        std::array<float, lanes> pole {}, complement {}, state {};
+        for (size_t lane = 0; lane < count; ++lane)
+        {
+            pole[lane] = lowpasses[lane]->getPole();
+            complement[lane] = lowpasses[lane]->getComplement();
+            state[lane] = lowpasses[lane]->getState();
+        }
+        for (size_t g = 0; g < groups; ++g)
+        {
+            poles[g] = hn::LoadU (Samples(), pole.data() + g * maxLanes);
+            complements[g] = hn::LoadU (Samples(), complement.data() + g * maxLanes);
+            states[g] = hn::LoadU (Samples(), state.data() + g * maxLanes);
+        }
+    }
+
+    void save() const
+    {
+        std::array<float, lanes> state;
+        for (size_t g = 0; g < groups; ++g)
+            hn::StoreU (states[g], Samples(), state.data() + g * maxLanes);
+        for (size_t lane = 0; lane < count; ++lane)
+            lowpasses[lane]->setState (state[lane]);
+    }
+
+    Vec process (size_t group, Vec x)
+    {
+        states[group] = poles[group] * states[group] + complements[group] * x;
+        return states[group];
+    }
+
+private:
+    std::array<OnePoleLowpass*, count> lowpasses;
+    Vec poles[groups], complements[groups], states[groups];
+};
+
 // Envelope followers side by side, one per lane, held in vector registers while a chunk runs
 // through them. A step takes one sample's inputs across a group of them (all eight where the
 // vectors are that wide).

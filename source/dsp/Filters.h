@@ -41,6 +41,8 @@ public:
         return state;
     }
 
+    float getPole() const noexcept { return pole; }
+    float getComplement() const noexcept { return complement; }
     float getState() const noexcept { return state; }
     void setState (float newState) noexcept { state = newState; }
 

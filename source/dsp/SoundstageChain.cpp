@@ -62,49 +62,85 @@ HWY_INLINE void lfoWaves (ChainSignals& s, size_t count)
     });
 }
 
-// Every filter that hears only the input, stepped sample after sample, in loops that each step
-// several of them side by side: each feedback loop is short, so the processor works on several
-// at once as long as a loop's body stays short. Their states stay in registers meanwhile (the
-// arrays could alias them otherwise). First the mid's bands above 180 Hz, and the LFOs' phases
-// beside them.
-HWY_INLINE void runMidBandsAndLfos (ChainStages& stages, ChainSignals& s, size_t count)
+// Every filter that hears only the input, stepped sample after sample, in three loops that each
+// step several of them side by side: each feedback loop is short, so the processor works on
+// several at once as long as a loop's body stays short. Their states stay in registers meanwhile
+// (the arrays could alias them otherwise).
+//
+// First the band splits: the mid's 12 dB/octave high-pass at 180 Hz, the seven lowpasses of the
+// side and of the high-passed mid side by side in vector lanes, and the LFOs' phases.
+HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& s, size_t count)
 {
-    MidBandSplit midBands = stages.midBands;
+    TwoPoleHighpass highpass = stages.midBands.highpass;
+    auto& side = stages.sideBands.lowpasses;
+    auto& mid = stages.midBands.lowpasses;
+    LowpassBank<7> lowpasses { { &side[0], &side[1], &side[2], &side[3], &mid[0], &mid[1], &mid[2] } };
+    ChunkSignal* const outputs[7] { &s.sideLowpassed[0], &s.sideLowpassed[1], &s.sideLowpassed[2], &s.sideLowpassed[3],
+                                    &s.midLowpassed[0], &s.midLowpassed[1], &s.midLowpassed[2] };
+    constexpr std::array<float, LowpassBank<7>::lanes> hearsTheSide { 1, 1, 1, 1 };
+
     LfoPhase delayLfo = stages.microDelay.lfo, bloomLfo = stages.bloom.lfo;
     const bool wrapOutOfReach = ! delayLfo.mayWrapWithin (count) && ! bloomLfo.mayWrapWithin (count);
-    for (size_t i = 0; i < count; ++i)
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const auto split = midBands.process (s.mid[i]);
-        s.midHighpassed[i] = split.highpassed;
-        s.midBands[0][i] = split.below750;
-        s.midBands[1][i] = split.below3k2 - split.below750;
-        s.midBands[2][i] = (split.below9k - split.below3k2) + 0.28f * (split.highpassed - split.below9k);
-        s.delayPhase[i] = wrapOutOfReach ? delayLfo.advanceWithoutWrap() : delayLfo.advance();
-        s.bloomPhase[i] = wrapOutOfReach ? bloomLfo.advanceWithoutWrap() : bloomLfo.advance();
-    }
-    stages.midBands = midBands;
+        const size_t inBlock = std::min (lanes(), count - i);
+        for (size_t j = i; j < i + inBlock; ++j)
+        {
+            s.midHighpassed[j] = highpass.process (s.mid[j]);
+            s.delayPhase[j] = wrapOutOfReach ? delayLfo.advanceWithoutWrap() : delayLfo.advance();
+            s.bloomPhase[j] = wrapOutOfReach ? bloomLfo.advanceWithoutWrap() : bloomLfo.advance();
+        }
+
+        for (size_t g = 0; g < LowpassBank<7>::groups; ++g)
+        {
+            const Mask fromSide = hn::Ne (hn::LoadU (Samples(), hearsTheSide.data() + g * maxLanes), splat (0.0f));
+            Vec rows[maxLanes];
+            for (size_t j = 0; j < maxLanes; ++j)
+                rows[j] = j < inBlock ? lowpasses.process (g, hn::IfThenElse (fromSide, splat (s.side[i + j]), splat (s.midHighpassed[i + j])))
+                                      : splat (0.0f);
+            transposeSquare (Samples(), rows);
+            for (size_t k = 0; k < maxLanes && g * maxLanes + k < 7; ++k)
+                store (rows[k], *outputs[g * maxLanes + k], i);
+        }
+
+        // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, for the depth allpass.
+        const Vec below350 = load (s.sideLowpassed[1], i);
+        const Vec below2k = load (s.sideLowpassed[2], i);
+        store ((below2k - below350) + splat (0.65f) * (load (s.sideLowpassed[3], i) - below2k), s.presence, i);
+
+        const Vec highpassed = load (s.midHighpassed, i);
+        const Vec below750 = load (s.midLowpassed[0], i);
+        const Vec below3k2 = load (s.midLowpassed[1], i);
+        const Vec below9k = load (s.midLowpassed[2], i);
+        store (below750, s.midBands[0], i);
+        store (below3k2 - below750, s.midBands[1], i);
+        store ((below9k - below3k2) + splat (0.28f) * (highpassed - below9k), s.midBands[2], i);
+    });
+    stages.midBands.highpass = highpass;
+    lowpasses.save();
     stages.microDelay.lfo = delayLfo;
     stages.bloom.lfo = bloomLfo;
 }
 
-// Then the bands through the bloom's six chains.
-HWY_INLINE void runBloomChains (ChainStages& stages, ChainSignals& s, size_t count)
+// Then the allpasses: the mid's bands through the bloom's six chains, and the side's presence
+// through the depth allpass.
+HWY_INLINE void runAllpasses (ChainStages& stages, ChainSignals& s, size_t count)
 {
     AllpassBank chains { stages.bloom };
+    Depth depth = stages.depth;
     for (size_t i = 0; i < count; ++i)
     {
         s.bloom[i] = chains.process (s.midBands[0][i], s.midBands[1][i], s.midBands[2][i], s.bloomSine[i], s.bloomCosine[i]);
+        s.presenceShifted[i] = depth.process (s.presence[i]);
     }
     chains.save (stages.bloom);
+    stages.depth = depth;
 }
 
-// Then the side's band split, the depth allpass and every follower, the followers side by
-// side in vector lanes: their inputs are worked out over a vector's worth of samples, turned
-// into one vector per sample, stepped, and turned back.
-HWY_INLINE void runInputFollowers (ChainStages& stages, ChainSignals& s, size_t count)
+// Then every follower, side by side in vector lanes: their inputs are worked out over a vector's
+// worth of samples, turned into one vector per sample, stepped, and turned back.
+HWY_INLINE void runFollowers (ChainStages& stages, ChainSignals& s, size_t count)
 {
-    SideBandSplit sideBands = stages.sideBands;
-    Depth depth = stages.depth;
     FollowerBank followers { { &stages.levelCompensation.level, &stages.gates.midPower, &stages.gates.sidePower,
                                &stages.gates.fastMid, &stages.gates.slowMid, &stages.bloom.midBandPower,
                                &stages.bloom.bloomPower, nullptr } };
@@ -115,18 +151,6 @@ HWY_INLINE void runInputFollowers (ChainStages& stages, ChainSignals& s, size_t 
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         const size_t inBlock = std::min (lanes(), count - i);
-        for (size_t j = i; j < i + inBlock; ++j)
-        {
-            const auto sideLowpassed = sideBands.process (s.side[j]);
-            for (size_t edge = 0; edge < sideLowpassed.size(); ++edge)
-                s.sideLowpassed[edge][j] = sideLowpassed[edge];
-
-            // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, and its allpassed copy.
-            const float presence = (sideLowpassed[2] - sideLowpassed[1]) + 0.65f * (sideLowpassed[3] - sideLowpassed[2]);
-            s.presence[j] = presence;
-            s.presenceShifted[j] = depth.process (presence);
-        }
-
         const Vec mid = load (s.mid, i), side = load (s.side, i);
         const Vec midHighpassed = load (s.midHighpassed, i), bloom = load (s.bloom, i);
         const Vec inputs[FollowerBank::lanes] { load (s.levelDetectorInput, i), mid * mid, side * side, hn::Abs (mid),
@@ -144,8 +168,6 @@ HWY_INLINE void runInputFollowers (ChainStages& stages, ChainSignals& s, size_t 
                 store (rows[k], *envelopesOut[g * maxLanes + k], i);
         }
     });
-    stages.sideBands = sideBands;
-    stages.depth = depth;
     followers.save();
 }
 
@@ -164,10 +186,10 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
         macroCurves (s);
         outputShaping (s);
     }
-    runMidBandsAndLfos (stages, s, count);
+    runBandSplits (stages, s, count);
     lfoWaves (s, count);
-    runBloomChains (stages, s, count);
-    runInputFollowers (stages, s, count);
+    runAllpasses (stages, s, count);
+    runFollowers (stages, s, count);
     splitSide (s, count);
     levelCompensation (s, count);
     microDelay (stages.microDelay, s, count);

@@ -130,7 +130,7 @@ struct ChainSignals
     ChunkSignal levelDetectorInput, presence, presenceShifted;
     ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
     ChunkSignal midHighpassed, bloom;
-    std::array<ChunkSignal, 3> midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
+    std::array<ChunkSignal, 3> midLowpassed, midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
     FollowerRows followerInputs;
     FollowerEnvelopes envelopes;
 
