@@ -43,9 +43,11 @@ struct Material
 {
     const char* name;
     Stereo (*make) (double sampleRate);
+    bool bloomWithTheMacroOff = false;
 };
 
-const Material materials[] { { "programme", programme }, { "broken", brokenProgramme } };
+const Material materials[] { { "programme", programme }, { "broken", brokenProgramme },
+                             { "bloomWithTheMacroOff", programme, true } };
 
 // Within full scale the difference as it is; beyond it (a broken input can ring far above)
 // relative to the reference's output.
@@ -61,7 +63,8 @@ struct Difference
 };
 
 // The fast and the reference chain side by side through the scenes.
-Difference compare (const Stereo& input, double sampleRate, Stereo* fastOutput = nullptr)
+template <typename Scenes>
+Difference compare (const Scenes& sceneList, const Stereo& input, double sampleRate, Stereo* fastOutput = nullptr)
 {
     auto fastOut = input, exactOut = input;
     quorvane::dsp::SoundstageChain fast;
@@ -70,7 +73,7 @@ Difference compare (const Stereo& input, double sampleRate, Stereo* fastOutput =
     exact.prepare (sampleRate);
 
     Difference difference;
-    scenes::play (sampleRate, input.size(), [&] (const auto& parameters, size_t start, size_t length)
+    const auto block = [&] (const auto& parameters, size_t start, size_t length)
     {
         fast.setParameters (parameters);
         exact.setParameters (parameters);
@@ -81,7 +84,8 @@ Difference compare (const Stereo& input, double sampleRate, Stereo* fastOutput =
         for (size_t i = start; i < start + length; ++i)
             difference.output = std::max ({ difference.output, relativeToFullScale (fastOut.left[i], exactOut.left[i]),
                                             relativeToFullScale (fastOut.right[i], exactOut.right[i]) });
-    });
+    };
+    scenes::play (sceneList, sampleRate, input.size(), block);
     if (fastOutput != nullptr)
         *fastOutput = fastOut;
     return difference;
@@ -105,7 +109,9 @@ TEST_P (ExactChainMatch, WithinAMillionthOfFullScale)
     const VectorTargetScope path { target };
     ASSERT_EQ (quorvane::dsp::vectorTargets::active(), target);
 
-    const auto difference = compare (material.make (sampleRate), sampleRate);
+    const auto input = material.make (sampleRate);
+    const auto difference = material.bloomWithTheMacroOff ? compare (scenes::bloomWithTheMacroOff, input, sampleRate)
+                                                          : compare (scenes::programme, input, sampleRate);
     EXPECT_LT (difference.output, 1e-6f);
     EXPECT_LE (difference.correlation, 1e-5f);
     EXPECT_EQ (difference.peaksDiffering, 0u);
@@ -122,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P (
              + std::to_string (static_cast<int> (std::get<1> (test.param))) + "_" + std::get<2> (test.param).name;
     });
 
+// Both LFOs past their wrap, at a low rate to keep it short.
+TEST (ExactChainMatch, PastBothLfoWraps)
+{
+    constexpr double sampleRate = 8000.0;
+    const auto input = testsignals::programme (sampleRate, 92.0f);
+    for (const auto target : VectorTargetScope::runnableHere())
+    {
+        const VectorTargetScope path { target };
+        const auto difference = compare (scenes::pastBothLfoWraps, input, sampleRate);
+        EXPECT_LT (difference.output, 1e-6f) << quorvane::dsp::vectorTargets::name (target);
+        EXPECT_LE (difference.correlation, 1e-5f) << quorvane::dsp::vectorTargets::name (target);
+    }
+}
+
 TEST (ExactChainMatch, EveryPathGivesTheSameOutputToAMillionth)
 {
     const auto input = programme (48000.0);
@@ -130,7 +150,7 @@ TEST (ExactChainMatch, EveryPathGivesTheSameOutputToAMillionth)
     {
         const VectorTargetScope path { target };
         Stereo output;
-        compare (input, 48000.0, &output);
+        compare (scenes::programme, input, 48000.0, &output);
         if (first.size() == 0)
         {
             first = output;

@@ -38,12 +38,19 @@ constexpr float seconds = 1.6f;
 // Block lengths in turn, from a single sample to more than a host announces, and an empty one.
 constexpr std::array<size_t, 10> blockSizes { 512, 1, 64, 480, 7, 1024, 0, 33, 8192, 256 };
 
+// The macro exactly at 0 with the bloom on: the phase-safety gain then only reaches the output
+// through the bloom, as the programme's anti-phase passage ends and the correlation climbs back.
+const std::array<Scene, 1> bloomWithTheMacroOff { { { 1.6, { 100, 100, 100, 100, 100, 100, 0, 0, 1 } } } };
+
+// Long enough for both LFOs to wrap (their periods are 28.6 s and 91 s).
+const std::array<Scene, 1> pastBothLfoWraps { { { 92.0, { 100, 100, 100, 100, 100, 100, 0, 70, 1 } } } };
+
 // Calls `block (parameters, start, length)` for each block of a programme of `length` samples.
-template <typename Block>
-void play (double sampleRate, size_t length, Block&& block)
+template <typename Scenes, typename Block>
+void play (const Scenes& list, double sampleRate, size_t length, Block&& block)
 {
     size_t start = 0, blockIndex = 0;
-    for (const auto& scene : programme)
+    for (const auto& scene : list)
     {
         const auto sceneEnd = std::min (length, static_cast<size_t> (scene.until * sampleRate));
         while (start < sceneEnd)
@@ -53,5 +60,11 @@ void play (double sampleRate, size_t length, Block&& block)
             start += blockLength;
         }
     }
+}
+
+template <typename Block>
+void play (double sampleRate, size_t length, Block&& block)
+{
+    play (programme, sampleRate, length, block);
 }
 } // namespace scenes
