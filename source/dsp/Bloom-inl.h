@@ -18,20 +18,20 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // is at most 0.06 of the mid to 1 from 0.52 up, and the bloom fades out as it opens: material
 // that wide needs no more width. A transient in the mid (the fast envelope above 1.08 times the
 // slow one) ducks the bloom to 42 %, so that attacks stay focused.
-HWY_INLINE void gates (ChainSignals& s, size_t count)
+HWY_INLINE void gates (ChainSignals& signals, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec ratio = hn::Sqrt (load (s.envelopes.sidePower, i) + splat (1e-12f))
-                        / (hn::Sqrt (load (s.envelopes.midPower, i) + splat (1e-12f)) + splat (1e-6f));
+        const Vec ratio = hn::Sqrt (load (signals.envelopes.sidePower, i) + splat (1e-12f))
+                        / (hn::Sqrt (load (signals.envelopes.midPower, i) + splat (1e-12f)) + splat (1e-6f));
         const Vec wide = clampToUnit ((ratio - splat (0.06f)) / splat (0.46f));
-        const Vec slowMid = load (s.envelopes.slowMid, i);
-        const Vec onset = clampToUnit ((load (s.envelopes.fastMid, i) - splat (1.08f) * slowMid) / (slowMid + splat (0.018f)));
+        const Vec slowMid = load (signals.envelopes.slowMid, i);
+        const Vec onset = clampToUnit ((load (signals.envelopes.fastMid, i) - splat (1.08f) * slowMid) / (slowMid + splat (0.018f)));
 
         // 0.12 of the mid with the macro off, 0.3 at full macro.
-        const Vec switched = load (s.controls.rainbow, i) * (splat (0.12f) + splat (0.18f) * load (s.drive, i));
-        store (switched * (splat (1.0f) - smoothstep (wide)), s.bloomGainBeforeCorrelation, i);
-        store (splat (1.0f) - splat (0.58f) * smoothstep (onset), s.transientDuck, i);
+        const Vec switched = load (signals.controls.rainbow, i) * (splat (0.12f) + splat (0.18f) * load (signals.drive, i));
+        store (switched * (splat (1.0f) - smoothstep (wide)), signals.bloomGainBeforeCorrelation, i);
+        store (splat (1.0f) - splat (0.58f) * smoothstep (onset), signals.transientDuck, i);
     });
 }
 
@@ -42,13 +42,13 @@ HWY_INLINE Vec correlationGate (Vec correlation)
 }
 
 // The bloom matched to the level of the mid above 180 Hz, at most eight times up.
-HWY_INLINE void matchBloom (ChainSignals& s, size_t count)
+HWY_INLINE void matchBloom (ChainSignals& signals, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (s.envelopes.midBandPower, i) + splat (1e-12f))
-                                                         / (hn::Sqrt (load (s.envelopes.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
-        store (levelMatch * load (s.bloom, i), s.matchedBloom, i);
+        const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (signals.envelopes.midBandPower, i) + splat (1e-12f))
+                                                         / (hn::Sqrt (load (signals.envelopes.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
+        store (levelMatch * load (signals.bloom, i), signals.matchedBloom, i);
     });
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE

@@ -24,15 +24,15 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // crossover set it is always fully in. The saturation blend is 5.5 % of the drive: at full
 // macro it lifts quiet material by 0.16 dB (the curve's slope at 0 is 1.035 / tanh 1.035 =
 // 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
-HWY_INLINE void outputShaping (ChainSignals& s)
+HWY_INLINE void outputShaping (ChainSignals& signals)
 {
     forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
     {
-        const Vec drive = load (s.drive, i);
-        const Vec ease = load (s.macroEase, i);
-        store (splat (1.0f) - splat (0.01f) * drive, s.sideTrim, i);
-        store (ease + (splat (1.0f) - ease) * load (s.controls.monoFlag, i), s.monoMix, i);
-        store (splat (0.055f) * drive, s.saturationBlend, i);
+        const Vec drive = load (signals.drive, i);
+        const Vec ease = load (signals.macroEase, i);
+        store (splat (1.0f) - splat (0.01f) * drive, signals.sideTrim, i);
+        store (ease + (splat (1.0f) - ease) * load (signals.controls.monoFlag, i), signals.monoMix, i);
+        store (splat (0.055f) * drive, signals.saturationBlend, i);
     });
 }
 
@@ -40,42 +40,42 @@ HWY_INLINE void outputShaping (ChainSignals& s)
 // effect amount adds, the side trim and the bass mono's high-pass. The two filters look back in
 // time and run sample after sample, with their states in registers meanwhile (the arrays could
 // alias them otherwise); the sums between them run in vectors.
-HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& s, size_t from, size_t to)
+HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& signals, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
     for (size_t i = from; i < to; ++i)
-        s.residue[i] = residue.process (s.residueCurve[i]);
+        signals.residue[i] = residue.process (signals.residueCurve[i]);
     residueStage = residue;
 
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec withResidue = load (s.weightedSide, i) + load (s.residueScale, i) * load (s.residue, i) * load (s.controls.harmonics, i);
-        store ((withResidue + load (s.shimmer, i) + load (s.depthTerm, i) + load (s.bloomTerm, i)) * load (s.sideTrim, i),
-               s.trimmedSide, i);
+        const Vec withResidue = load (signals.weightedSide, i) + load (signals.residueScale, i) * load (signals.residue, i) * load (signals.controls.harmonics, i);
+        store ((withResidue + load (signals.shimmer, i) + load (signals.depthTerm, i) + load (signals.bloomTerm, i)) * load (signals.sideTrim, i),
+               signals.trimmedSide, i);
     });
 
     BassMono bassMono = bassMonoStage;
     for (size_t i = from; i < to; ++i)
     {
-        s.bassMonoHighpassed[i] = bassMono.process (s.trimmedSide[i], s.controls.monoCoefficient[i]);
+        signals.bassMonoHighpassed[i] = bassMono.process (signals.trimmedSide[i], signals.controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
-        s.bassMonoFirst[i] = bassState.first;
-        s.bassMonoSecond[i] = bassState.second;
+        signals.bassMonoFirst[i] = bassState.first;
+        signals.bassMonoSecond[i] = bassState.second;
     }
     bassMonoStage = bassMono;
 }
 
 // The bass mono blended in, back to left and right, and the level the glue's detector sees: the
 // louder channel.
-HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
+HWY_INLINE void returnToLeftAndRight (ChainSignals& signals, size_t from, size_t to)
 {
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec side = load (s.trimmedSide, i);
-        const Vec finalSide = side + load (s.monoMix, i) * (load (s.bassMonoHighpassed, i) - side);
-        store (finalSide, s.finalSide, i);
-        const Vec mid = load (s.mid, i);
-        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), s.outputLevel, i);
+        const Vec side = load (signals.trimmedSide, i);
+        const Vec finalSide = side + load (signals.monoMix, i) * (load (signals.bassMonoHighpassed, i) - side);
+        store (finalSide, signals.finalSide, i);
+        const Vec mid = load (signals.mid, i);
+        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), signals.outputLevel, i);
     });
 }
 
@@ -84,7 +84,7 @@ HWY_INLINE void returnToLeftAndRight (ChainSignals& s, size_t from, size_t to)
 // in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector steps
 // through each vector's worth of samples just before the vector's gains are worked out, so that
 // the processor overlaps the detector's loop with the gains of the samples before.
-HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& s, float correlationShare, size_t from, size_t to)
+HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
 {
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
@@ -93,21 +93,21 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& s, float correlationS
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
         for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
-            s.glueEnvelope[j] = follow (peak, s.outputLevel[j]);
+            signals.glueEnvelope[j] = follow (peak, signals.outputLevel[j]);
 
-        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (s.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
+        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (signals.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
         const Vec reductionDb = stdMin (over, splat (0.85f));
-        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (s.drive, i) * load (s.controls.glue, i) / splat (20.0f));
-        const Vec mid = load (s.mid, i);
-        const Vec side = load (s.finalSide, i);
-        const Vec blend = load (s.saturationBlend, i);
+        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (signals.drive, i) * load (signals.controls.glue, i) / splat (20.0f));
+        const Vec mid = load (signals.mid, i);
+        const Vec side = load (signals.finalSide, i);
+        const Vec blend = load (signals.saturationBlend, i);
         const Vec left = saturate (gain * (mid + side), blend);
         const Vec right = saturate (gain * (mid - side), blend);
-        store (left, s.outLeft, i);
-        store (right, s.outRight, i);
-        store (share * left * left, s.leftPowerTerm, i);
-        store (share * right * right, s.rightPowerTerm, i);
-        store (share * left * right, s.crossPowerTerm, i);
+        store (left, signals.outLeft, i);
+        store (right, signals.outRight, i);
+        store (share * left * left, signals.leftPowerTerm, i);
+        store (share * right * right, signals.rightPowerTerm, i);
+        store (share * left * right, signals.crossPowerTerm, i);
     });
     glue.peak = peak;
 }

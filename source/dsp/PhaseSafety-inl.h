@@ -41,7 +41,7 @@ class FeedbackLoop
 {
 public:
     FeedbackLoop (ChainStages& stagesToUse, ChainSignals& signalsToUse, size_t chunkLength)
-        : stages (stagesToUse), s (signalsToUse), count (chunkLength)
+        : stages (stagesToUse), signals (signalsToUse), count (chunkLength)
     {
         correlationBefore.samples[0] = stages.correlation.correlation;
     }
@@ -55,7 +55,9 @@ public:
         for (size_t start = 0;;)
         {
             runFrom (start);
-            const size_t firstWrong = firstWrongGuess (start);
+            // Sample `start` is worked out from the state as it stands, so its gains are the
+            // implied ones: every turn gets at least one sample further.
+            const size_t firstWrong = std::max (firstWrongGuess (start), start + 1);
             const size_t firstBroken = firstNonFinite (start);
             if (firstBroken < firstWrong)
                 return firstBroken;
@@ -68,9 +70,9 @@ public:
             // its correlation implies from there on are right at firstWrong and close after it.
             for (size_t i = firstWrong; i < count; ++i)
             {
-                s.phaseSafetyTarget[i] = s.impliedTarget[i];
-                s.phaseSafetyGain[i] = s.impliedGain[i];
-                s.correlationGate[i] = s.impliedGate[i];
+                signals.phaseSafetyTarget[i] = signals.impliedTarget[i];
+                signals.phaseSafetyGain[i] = signals.impliedGain[i];
+                signals.correlationGate[i] = signals.impliedGate[i];
             }
             start = firstWrong;
         }
@@ -83,39 +85,39 @@ private:
         const Vec correlation = splat (correlationBefore.samples[0]);
         const float target = hn::GetLane (phaseSafetyTarget (correlation));
         const float gate = hn::GetLane (correlationGate (correlation));
-        std::fill_n (s.phaseSafetyTarget.data(), count, target);
-        std::fill_n (s.correlationGate.data(), count, gate);
+        std::fill_n (signals.phaseSafetyTarget.data(), count, target);
+        std::fill_n (signals.correlationGate.data(), count, gate);
 
         // Usually the gain has long come to rest at its target: then it stays there.
         PhaseSafetyGain next = stages.phaseSafety;
         if (moveToward (next, target) == stages.phaseSafety.gain)
-            std::fill_n (s.phaseSafetyGain.data(), count, next.gain);
+            std::fill_n (signals.phaseSafetyGain.data(), count, next.gain);
         else
-            traceGainToward (stages.phaseSafety, target, s.phaseSafetyGain.data(), 0, count);
+            traceGainToward (stages.phaseSafety, target, signals.phaseSafetyGain.data(), 0, count);
     }
 
     // The output and its correlation from `start` on, with the gains as guessed.
     void runFrom (size_t start)
     {
-        weighSide (s, start, count);
-        finishSide (stages.residue, stages.bassMono, s, start, count);
-        returnToLeftAndRight (s, start, count);
-        glueAndSaturate (stages.glue, s, stages.correlation.take, start, count);
+        weighSide (signals, start, count);
+        finishSide (stages.residue, stages.bassMono, signals, start, count);
+        returnToLeftAndRight (signals, start, count);
+        glueAndSaturate (stages.glue, signals, stages.correlation.take, start, count);
 
         OutputCorrelation averages = stages.correlation;
         for (size_t i = start; i < count; ++i)
         {
-            averages.leftPower = averages.keep * averages.leftPower + s.leftPowerTerm[i];
-            averages.rightPower = averages.keep * averages.rightPower + s.rightPowerTerm[i];
-            averages.crossPower = averages.keep * averages.crossPower + s.crossPowerTerm[i];
-            s.leftPower[i] = averages.leftPower;
-            s.rightPower[i] = averages.rightPower;
-            s.crossPower[i] = averages.crossPower;
+            averages.leftPower = averages.keep * averages.leftPower + signals.leftPowerTerm[i];
+            averages.rightPower = averages.keep * averages.rightPower + signals.rightPowerTerm[i];
+            averages.crossPower = averages.keep * averages.crossPower + signals.crossPowerTerm[i];
+            signals.leftPower[i] = averages.leftPower;
+            signals.rightPower[i] = averages.rightPower;
+            signals.crossPower[i] = averages.crossPower;
         }
 
         forEachVector (start, count, [&] (size_t i) HWY_ATTR
         {
-            const Vec correlation = stdClamp (load (s.crossPower, i) / (hn::Sqrt (load (s.leftPower, i) * load (s.rightPower, i)) + splat (1e-12f)),
+            const Vec correlation = stdClamp (load (signals.crossPower, i) / (hn::Sqrt (load (signals.leftPower, i) * load (signals.rightPower, i)) + splat (1e-12f)),
                                               splat (-1.0f), splat (1.0f));
             hn::StoreU (correlation, Samples(), correlationBefore.samples + i + 1);
         });
@@ -129,30 +131,30 @@ private:
         forEachVector (start, count, [&] (size_t i) HWY_ATTR
         {
             const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i);
-            store (phaseSafetyTarget (correlation), s.impliedTarget, i);
-            store (correlationGate (correlation), s.impliedGate, i);
+            store (phaseSafetyTarget (correlation), signals.impliedTarget, i);
+            store (correlationGate (correlation), signals.impliedGate, i);
         });
 
         // Up to the first target that differs the gains are the guessed ones; from there on
         // they are traced.
         const size_t firstOtherTarget = firstWhere (start, count, [&] (size_t i) HWY_ATTR
-        { return hn::Ne (load (s.phaseSafetyTarget, i), load (s.impliedTarget, i)); });
-        std::copy (s.phaseSafetyGain.data() + start, s.phaseSafetyGain.data() + firstOtherTarget, s.impliedGain.data() + start);
+        { return hn::Ne (load (signals.phaseSafetyTarget, i), load (signals.impliedTarget, i)); });
+        std::copy (signals.phaseSafetyGain.data() + start, signals.phaseSafetyGain.data() + firstOtherTarget, signals.impliedGain.data() + start);
         if (firstOtherTarget < count)
         {
             PhaseSafetyGain from = stages.phaseSafety;
             if (firstOtherTarget > start)
-                from.gain = s.phaseSafetyGain[firstOtherTarget - 1];
-            traceGain (from, s.impliedTarget.data(), s.impliedGain.data(), firstOtherTarget, count);
+                from.gain = signals.phaseSafetyGain[firstOtherTarget - 1];
+            traceGain (from, signals.impliedTarget.data(), signals.impliedGain.data(), firstOtherTarget, count);
         }
 
         const Vec zero = splat (0.0f);
         return firstWhere (start, count, [&] (size_t i) HWY_ATTR
         {
-            const Mask bloomOpen = hn::Ne (load (s.bloomGainBeforeCorrelation, i), zero);
-            const Mask gainMatters = hn::Or (hn::Ne (load (s.levelTimesDrive, i), zero), bloomOpen);
-            const Mask wrongGain = hn::Ne (load (s.phaseSafetyGain, i), load (s.impliedGain, i));
-            const Mask wrongGate = hn::Ne (load (s.correlationGate, i), load (s.impliedGate, i));
+            const Mask bloomOpen = hn::Ne (load (signals.bloomGainBeforeCorrelation, i), zero);
+            const Mask gainMatters = hn::Or (hn::Ne (load (signals.levelTimesDrive, i), zero), bloomOpen);
+            const Mask wrongGain = hn::Ne (load (signals.phaseSafetyGain, i), load (signals.impliedGain, i));
+            const Mask wrongGate = hn::Ne (load (signals.correlationGate, i), load (signals.impliedGate, i));
             return hn::Or (hn::And (gainMatters, wrongGain), hn::And (bloomOpen, wrongGate));
         });
     }
@@ -163,7 +165,7 @@ private:
         return firstWhere (start, count, [&] (size_t i) HWY_ATTR
         {
             const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i + 1);
-            return hn::Not (hn::And (hn::And (hn::IsFinite (load (s.outLeft, i)), hn::IsFinite (load (s.outRight, i))),
+            return hn::Not (hn::And (hn::And (hn::IsFinite (load (signals.outLeft, i)), hn::IsFinite (load (signals.outRight, i))),
                                      hn::IsFinite (correlation)));
         });
     }
@@ -171,18 +173,18 @@ private:
     // The loop's state as it stood right after sample `last`.
     void keepStateAfter (size_t last)
     {
-        stages.residue.rewind (s.residueCurve[last], s.residue[last]);
-        stages.bassMono.rewind ({ s.bassMonoFirst[last], s.bassMonoSecond[last] });
-        stages.glue.peak.envelope = s.glueEnvelope[last];
-        stages.correlation.leftPower = s.leftPower[last];
-        stages.correlation.rightPower = s.rightPower[last];
-        stages.correlation.crossPower = s.crossPower[last];
+        stages.residue.rewind (signals.residueCurve[last], signals.residue[last]);
+        stages.bassMono.rewind ({ signals.bassMonoFirst[last], signals.bassMonoSecond[last] });
+        stages.glue.peak.envelope = signals.glueEnvelope[last];
+        stages.correlation.leftPower = signals.leftPower[last];
+        stages.correlation.rightPower = signals.rightPower[last];
+        stages.correlation.crossPower = signals.crossPower[last];
         stages.correlation.correlation = correlationBefore.samples[last + 1];
-        stages.phaseSafety.gain = s.impliedGain[last];
+        stages.phaseSafety.gain = signals.impliedGain[last];
     }
 
     ChainStages& stages;
-    ChainSignals& s;
+    ChainSignals& signals;
     const size_t count;
     CorrelationBefore correlationBefore;
 };

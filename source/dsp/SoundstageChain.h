@@ -93,25 +93,8 @@ private:
     }
 };
 
-// The followers that hear only the input run side by side, one lane each; their inputs go in
-// rows, one row per sample.
-enum InputFollower : size_t
-{
-    levelFollower,
-    midPowerFollower,
-    sidePowerFollower,
-    fastMidFollower,
-    slowMidFollower,
-    midBandPowerFollower,
-    bloomPowerFollower,
-    inputFollowerLanes = 8
-};
-
-struct alignas (64) FollowerRows
-{
-    float rows[chunkSize][inputFollowerLanes] {};
-};
-
+// The envelopes of the followers that hear only the input, in the order of their lanes in the
+// follower bank.
 struct FollowerEnvelopes
 {
     ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower, idle;
@@ -131,7 +114,6 @@ struct ChainSignals
     ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
     ChunkSignal midHighpassed, bloom;
     std::array<ChunkSignal, 3> midLowpassed, midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
-    FollowerRows followerInputs;
     FollowerEnvelopes envelopes;
 
     // The formulas around them, in vectors.
@@ -159,7 +141,6 @@ public:
     // channel over the samples whose two channels are both finite (0 for an empty block).
     float process (float* left, float* right, int numSamples) noexcept;
 
-    double getSampleRate() const noexcept { return sampleRate; }
     const SmoothedControls& getSmoothedControls() const noexcept { return state.stages.controls.get(); }
     float getPhaseSafetyGain() const noexcept { return state.stages.phaseSafety.gain; }
 
@@ -174,7 +155,6 @@ public:
     };
 
 private:
-    double sampleRate = 44100.0;
     State state;
 };
 } // namespace quorvane::dsp

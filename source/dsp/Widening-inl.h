@@ -18,31 +18,31 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // full macro is full drive. The curve starts at a slope of 0.12 and ends at 2.43: the first half
 // of the knob's travel stays gentle (drive 0.21 at 50 %) and the effect grows fastest toward the
 // end. The macro's ease is its smoothstep.
-HWY_INLINE void macroCurves (ChainSignals& s)
+HWY_INLINE void macroCurves (ChainSignals& signals)
 {
     forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
     {
-        const Vec macro = load (s.controls.macro, i);
-        store (splat (0.12f) * macro + splat (0.33f) * macro * macro + splat (0.55f) * macro * macro * macro, s.drive, i);
-        store (smoothstep (macro), s.macroEase, i);
+        const Vec macro = load (signals.controls.macro, i);
+        store (splat (0.12f) * macro + splat (0.33f) * macro * macro + splat (0.55f) * macro * macro * macro, signals.drive, i);
+        store (smoothstep (macro), signals.macroEase, i);
     });
 }
 
 // Bands from the lowpassed side; the lowest is pulled toward mono by the macro alone, before
 // the effect amount is known.
-HWY_INLINE void splitSide (ChainSignals& s, size_t count)
+HWY_INLINE void splitSide (ChainSignals& signals, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec below120 = load (s.sideLowpassed[0], i);
-        const Vec below350 = load (s.sideLowpassed[1], i);
-        const Vec below2k = load (s.sideLowpassed[2], i);
-        const Vec below8k = load (s.sideLowpassed[3], i);
-        store (below120 * (splat (1.0f) - splat (0.985f) * load (s.macroEase, i)), s.sideBands[0], i);
-        store (below350 - below120, s.sideBands[1], i);
-        store (below2k - below350, s.sideBands[2], i);
-        store (below8k - below2k, s.sideBands[3], i);
-        store (load (s.side, i) - below8k, s.sideBands[4], i);
+        const Vec below120 = load (signals.sideLowpassed[0], i);
+        const Vec below350 = load (signals.sideLowpassed[1], i);
+        const Vec below2k = load (signals.sideLowpassed[2], i);
+        const Vec below8k = load (signals.sideLowpassed[3], i);
+        store (below120 * (splat (1.0f) - splat (0.985f) * load (signals.macroEase, i)), signals.sideBands[0], i);
+        store (below350 - below120, signals.sideBands[1], i);
+        store (below2k - below350, signals.sideBands[2], i);
+        store (below8k - below2k, signals.sideBands[3], i);
+        store (load (signals.side, i) - below8k, signals.sideBands[4], i);
     });
 }
 
@@ -51,14 +51,14 @@ HWY_INLINE void splitSide (ChainSignals& s, size_t count)
 // detector hears 0.35 of the side and 0.65 of the mid.
 HWY_INLINE Vec levelDetectorInput (Vec mid, Vec side) { return splat (0.35f) * hn::Abs (side) + splat (0.65f) * hn::Abs (mid); }
 
-HWY_INLINE void levelCompensation (ChainSignals& s, size_t count)
+HWY_INLINE void levelCompensation (ChainSignals& signals, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
         const Vec loudness = clampToUnit (
-            (splat (20.0f) * log10 (load (s.envelopes.level, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
+            (splat (20.0f) * log10 (load (signals.envelopes.level, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
         const Vec compensation = splat (1.04f) - splat (0.1f) * smoothstep (loudness);
-        store (compensation * load (s.drive, i), s.levelTimesDrive, i);
+        store (compensation * load (signals.drive, i), signals.levelTimesDrive, i);
     });
 }
 
@@ -104,19 +104,19 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
 // The difference of two micro delays of the side above 2 kHz: a comb that drifts, heard as a
 // shimmer rather than as a delay. Delay A moves from 20 to 46 us while B moves from 54 to 28 us;
 // they cross where the LFO's sine is 4/13.
-HWY_INLINE void microDelay (MicroDelay& line, ChainSignals& s, size_t count)
+HWY_INLINE void microDelay (MicroDelay& line, ChainSignals& signals, size_t count)
 {
     float* upperSide = line.chunkInput();
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    { hn::StoreU (load (s.sideBands[3], i) + load (s.sideBands[4], i), Samples(), upperSide + i); });
+    { hn::StoreU (load (signals.sideBands[3], i) + load (signals.sideBands[4], i), Samples(), upperSide + i); });
 
     const Vec sampleRate = splat (line.getSampleRate());
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        const Vec sweep = splat (1.0f) + load (s.delaySine, i);
+        const Vec sweep = splat (1.0f) + load (signals.delaySine, i);
         const Vec delayA = sampleRate * (splat (2e-5f) + splat (1.3e-5f) * sweep);
         const Vec delayB = sampleRate * (splat (5.4e-5f) - splat (1.3e-5f) * sweep);
-        store (readDelayed (line, i, delayA) - readDelayed (line, i, delayB), s.delayDifference, i);
+        store (readDelayed (line, i, delayA) - readDelayed (line, i, delayB), signals.delayDifference, i);
     });
     line.finishChunk (count);
 }
@@ -138,28 +138,28 @@ HWY_INLINE ResidueCurve residueCurve()
 // biased, slope-normalised tanh of it minus the straight line: only the distortion products,
 // even and odd, which the DC blocker then rids of the bias's offset. Also what the effect amount
 // adds to the side besides: the micro delay's shimmer, the depth term and the bloom.
-HWY_INLINE void weighSide (ChainSignals& s, size_t from, size_t to)
+HWY_INLINE void weighSide (ChainSignals& signals, size_t from, size_t to)
 {
     const ResidueCurve curve = residueCurve();
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec gain = load (s.phaseSafetyGain, i);
-        const Vec amount = load (s.levelTimesDrive, i) * gain;
-        const Vec width = load (s.controls.width, i);
+        const Vec gain = load (signals.phaseSafetyGain, i);
+        const Vec amount = load (signals.levelTimesDrive, i) * gain;
+        const Vec width = load (signals.controls.width, i);
         const auto weight = [&] (float share) HWY_ATTR { return splat (1.0f) + splat (share) * amount * width; };
-        const Vec weighted = load (s.sideBands[0], i) + load (s.sideBands[1], i) * weight (0.18f)
-                           + load (s.sideBands[2], i) * weight (0.75f) + load (s.sideBands[3], i) * weight (1.45f)
-                           + load (s.sideBands[4], i) * weight (0.8f);
-        store (weighted, s.weightedSide, i);
+        const Vec weighted = load (signals.sideBands[0], i) + load (signals.sideBands[1], i) * weight (0.18f)
+                           + load (signals.sideBands[2], i) * weight (0.75f) + load (signals.sideBands[3], i) * weight (1.45f)
+                           + load (signals.sideBands[4], i) * weight (0.8f);
+        store (weighted, signals.weightedSide, i);
         store ((tanh (splat (1.12f) * weighted + splat (0.075f)) - curve.offset) / curve.slope - weighted,
-               s.residueCurve, i);
-        store (splat (0.024f) * amount, s.residueScale, i);
-        store (splat (0.03f) * amount * load (s.delayDifference, i) * load (s.controls.microDelay, i), s.shimmer, i);
-        store ((load (s.presenceShifted, i) - load (s.presence, i)) * (splat (0.028f) * amount) * load (s.controls.depth, i),
-               s.depthTerm, i);
-        const Vec bloomGain = load (s.bloomGainBeforeCorrelation, i) * smoothstep (load (s.correlationGate, i));
-        const Vec bloomScale = gain * bloomGain * load (s.transientDuck, i);
-        store (load (s.matchedBloom, i) * bloomScale * load (s.controls.rainbowAmount, i), s.bloomTerm, i);
+               signals.residueCurve, i);
+        store (splat (0.024f) * amount, signals.residueScale, i);
+        store (splat (0.03f) * amount * load (signals.delayDifference, i) * load (signals.controls.microDelay, i), signals.shimmer, i);
+        store ((load (signals.presenceShifted, i) - load (signals.presence, i)) * (splat (0.028f) * amount) * load (signals.controls.depth, i),
+               signals.depthTerm, i);
+        const Vec bloomGain = load (signals.bloomGainBeforeCorrelation, i) * smoothstep (load (signals.correlationGate, i));
+        const Vec bloomScale = gain * bloomGain * load (signals.transientDuck, i);
+        store (load (signals.matchedBloom, i) * bloomScale * load (signals.controls.rainbowAmount, i), signals.bloomTerm, i);
     });
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
