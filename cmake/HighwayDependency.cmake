@@ -29,9 +29,10 @@ endif()
 # The instruction sets the chain's vector code is compiled for, one copy each, chosen at run
 # time: on x86-64 AVX2 with FMA and SSE4 (the baseline path), on arm64 NEON, and everywhere
 # Highway's portable fallback. Left out: SSSE3, which SSE4 supersedes on every processor this
-# runs on; AVX-512, which measured no faster here (the chain's cost is in its recursive filters,
-# which run one sample after another whatever the vector width) while adding a path to test and,
-# on some Intel parts, lowering the clock for everything else on the core; and SVE, which the
-# chain has no test machine for.
+# runs on; AVX-512, which measured within a few per cent of AVX2 on a Zen 4 (the chain's pace is
+# set by its recursive filters, which step one sample after another whatever the vector width, and
+# its filter banks are eight lanes wide) while it would add a path to test and, on some Intel
+# parts, lower the clock of everything else on the core; and SVE, which the chain has no machine
+# to be tested on.
 set(QUORVANE_HWY_DISABLED_TARGETS
     "HWY_SSSE3|HWY_AVX3|HWY_AVX3_DL|HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128")
