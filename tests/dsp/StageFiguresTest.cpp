@@ -239,9 +239,9 @@ TEST (PhaseSafety, TargetFollowsTheCorrelationPieceByPiece)
         }
         SoundstageChain chain;
         render ({ 100, 100, 100, 100, 100, 100, 0, 0, 0 }, input, &chain);
-        const double corr = chain.outputCorrelation.load();
+        const double corr = static_cast<double> (chain.outputCorrelation.load());
         sawEachPiece[corr < -0.25 ? 0 : corr < 0.05 ? 1 : 2] = true;
-        EXPECT_NEAR (chain.getPhaseSafetyGain(), target (corr), 2e-4) << "correlation " << corr;
+        EXPECT_NEAR (static_cast<double> (chain.getPhaseSafetyGain()), target (corr), 2e-4) << "correlation " << corr;
     }
     EXPECT_TRUE (sawEachPiece[0] && sawEachPiece[1] && sawEachPiece[2]) << "the shifts must reach every piece";
 }
