@@ -40,6 +40,19 @@ Stereo render (const ParameterSnapshot& parameters, Stereo signal, SoundstageCha
     return signal;
 }
 
+// What one setting adds to the output over another, on the same input.
+Stereo renderDifference (const ParameterSnapshot& with, const ParameterSnapshot& without, const Stereo& input)
+{
+    auto difference = render (with, input);
+    const auto other = render (without, input);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        difference.left[i] -= other.left[i];
+        difference.right[i] -= other.right[i];
+    }
+    return difference;
+}
+
 Stereo fromMidAndSide (size_t length, const std::function<float (size_t)>& mid, const std::function<float (size_t)>& side)
 {
     Stereo s = testsignals::silence (length);
@@ -138,14 +151,7 @@ TEST (MicroDelay, DelayTimesSweepInOppositeDirections)
 {
     constexpr double toneHz = 6000.0, sideLevel = 0.004;
     const auto input = fromMidAndSide (at (21.6), steadyMid, [] (size_t i) { return static_cast<float> (sideLevel) * testsignals::sine (static_cast<float> (toneHz), fs, i); });
-    const auto with = render ({ 100, 0, 100, 0, 0, 100, 0, 100, 0 }, input);
-    const auto without = render ({ 100, 0, 0, 0, 0, 100, 0, 100, 0 }, input);
-    Stereo difference = input;
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        difference.left[i] = with.left[i] - without.left[i];
-        difference.right[i] = with.right[i] - without.right[i];
-    }
+    const auto difference = renderDifference ({ 100, 0, 100, 0, 0, 100, 0, 100, 0 }, { 100, 0, 0, 0, 0, 100, 0, 100, 0 }, input);
 
     // A delay of d samples between whole samples: the later one weighted by the fraction.
     const auto delay = [] (double d)
@@ -310,14 +316,7 @@ TEST (BloomGates, SideToMidRatioOpensBetween6And52Percent)
     {
         const auto input = fromMidAndSide (at (2.0), [] (size_t i) { return 0.2f * testsignals::sine (1000.0f, fs, i); },
                                            [&] (size_t i) { return static_cast<float> (0.2 * sideShare) * testsignals::sine (700.0f, fs, i); });
-        const auto on = render ({ 100, 100, 100, 100, 100, 100, 0, 0, 1 }, input);
-        const auto off = render ({ 100, 100, 100, 100, 100, 100, 0, 0, 0 }, input);
-        Stereo bloom = on;
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            bloom.left[i] = on.left[i] - off.left[i];
-            bloom.right[i] = on.right[i] - off.right[i];
-        }
+        const auto bloom = renderDifference ({ 100, 100, 100, 100, 100, 100, 0, 0, 1 }, { 100, 100, 100, 100, 100, 100, 0, 0, 0 }, input);
         return sideRms (bloom, at (1.5), at (2.0));
     };
 
