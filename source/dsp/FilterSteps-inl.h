@@ -1,7 +1,8 @@
-// The steps of the recursive parts that need a vector unit to be fast: the followers and the
+// The steps of the recursive parts, as a vector unit makes them fast: the followers and the
 // phase-safety gain choose a coefficient by a comparison that is a coin toss on noise, which
-// only a vector select makes without a branch; and the bloom's six allpass chains run side by
-// side, one per lane. Per instruction set, see VectorMath-inl.h.
+// only a vector select makes without a branch; and the lowpasses, the followers and the bloom's
+// allpass chains run side by side in banks, one per vector lane. Per instruction set, see
+// VectorMath-inl.h.
 #if defined(QUORVANE_DSP_FILTER_STEPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
  #ifdef QUORVANE_DSP_FILTER_STEPS_INL_H_
   #undef QUORVANE_DSP_FILTER_STEPS_INL_H_
