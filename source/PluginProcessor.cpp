@@ -3,6 +3,7 @@
 #include "StateBlock.h"
 #include "dsp/Crossover.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
