@@ -19,6 +19,7 @@
 #include <new>
 #include <pthread.h>
 #include <sstream>
+#include <string>
 #include <thread>
 
 extern "C"
@@ -186,6 +187,7 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
     {
         std::uint32_t length = 0;
         int parameterChanges = 0, allocations = 0, frees = 0, locks = 0;
+        std::string firstAllocation, firstRelease, firstLock; // call stacks
     };
     std::vector<Block> blocks (400);
 
@@ -216,14 +218,18 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
                 left[i] = static_cast<float> (noise >> 8) / 16777216.0f - 0.5f;
                 right[i] = 0.7f * left[i] + 0.1f;
             }
-            const int allocationsBefore = allocations.calls, freesBefore = frees.calls, locksBefore = locks.calls;
+            for (auto* counter : { &allocations, &frees, &locks })
+                counter->reset();
             plugin.run (left.data(), right.data(), block.length, [] (auto&& runPlugin) {
                 const Watch watch;
                 runPlugin();
             });
-            block.allocations = allocations.calls - allocationsBefore;
-            block.frees = frees.calls - freesBefore;
-            block.locks = locks.calls - locksBefore;
+            block.allocations = allocations.calls;
+            block.frees = frees.calls;
+            block.locks = locks.calls;
+            block.firstAllocation = allocations.where();
+            block.firstRelease = frees.where();
+            block.firstLock = locks.where();
         }
     });
     audioThread.join();
@@ -242,19 +248,19 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
             // than the last one. Reported; the hole is exactly one buffer, nothing more.
             ++longerBlocks;
             reallocations += block.allocations;
-            EXPECT_LE (block.allocations, 1) << "first allocation:\n" << allocations.where();
-            EXPECT_LE (block.frees, 1) << "first release:\n" << frees.where();
+            EXPECT_LE (block.allocations, 1) << "first allocation:\n" << block.firstAllocation;
+            EXPECT_LE (block.frees, 1) << "first release:\n" << block.firstRelease;
         }
         else
         {
-            EXPECT_EQ (block.allocations, 0) << "first allocation:\n" << allocations.where();
-            EXPECT_EQ (block.frees, 0) << "first release:\n" << frees.where();
+            EXPECT_EQ (block.allocations, 0) << "first allocation:\n" << block.firstAllocation;
+            EXPECT_EQ (block.frees, 0) << "first release:\n" << block.firstRelease;
         }
         // The wrapper's callback lock, as in the VST3 wrapper, uncontended unless the host
         // suspends processing. Parameter changes add the framework's listener locks.
         if (block.parameterChanges == 0)
         {
-            EXPECT_LE (block.locks, 1) << "first lock:\n" << locks.where();
+            EXPECT_LE (block.locks, 1) << "first lock:\n" << block.firstLock;
         }
     }
     std::cout << longerBlocks << " of " << blocks.size() << " blocks were longer than the one before; the wrapper "
