@@ -12,9 +12,10 @@ QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-cer
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
-# tools that capture it, clang for the fuzzer.
+# tools that capture it, clang for the fuzzer; lilv and the LV2 headers for the LV2 test host,
+# Debian's LV2 hosts (lv2ls, lv2info, jalv) and a JACK server for jalv.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang)
+    netpbm clang liblilv-dev lv2-dev lilv-utils jalv jackd2)
 
 # Installs whatever of the given Debian/Ubuntu packages is missing. Does nothing on other
 # systems (see the README for macOS).
@@ -58,3 +59,6 @@ vst3_install_dir() {
         *) echo "$HOME/.vst3" ;;
     esac
 }
+
+# Where LV2 hosts look for plug-ins of the current user.
+lv2_install_dir() { echo "$HOME/.lv2"; }
