@@ -47,7 +47,13 @@ protected:
         return editor->createComponentSnapshot (editor->getLocalBounds(), true, pixelScale);
     }
 
-    // The window at 1x and at 2x, kept for a look by eye.
+    // A part of the window as it shows on a display of the given pixel scale.
+    juce::Image render (juce::Rectangle<int> area, float pixelScale) const
+    {
+        return editor->createComponentSnapshot (area, true, pixelScale);
+    }
+
+    // The window at 1x and 2x, kept for a look by eye.
     void keepBothScales (const juce::String& name) const
     {
         keepForInspection (render(), name);
