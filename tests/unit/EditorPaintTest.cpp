@@ -58,6 +58,11 @@ juce::uint32 brightenedByHsb (juce::uint32 argb)
     return (argb & 0xFF000000) | channel (rgb[0]) << 16 | channel (rgb[1]) << 8 | channel (rgb[2]);
 }
 
+// The eight lamps: centre in artwork pixels and colour.
+struct Lamp { float x, y; juce::uint32 rgb; };
+constexpr Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
+                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
+
 // Pixels that a glyph of the text covers completely when drawn the way the indicator draws it.
 std::vector<juce::Point<int>> solidGlyphPixels (const juce::String& text, float fontHeight, juce::Rectangle<int> area)
 {
@@ -154,9 +159,6 @@ TEST_F (EditorFixture, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
 
 TEST_F (EditorFixture, TheLampsShowTheInputLevel)
 {
-    struct Lamp { float x, y; juce::uint32 rgb; };
-    const Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
-                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
     const auto scene = sceneFrom (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
 
     const auto dark = [&] (juce::Point<int> p) { return scene.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (0xDB000000)); };
@@ -204,9 +206,6 @@ TEST_F (EditorFixture, TheLampsShowTheInputLevel)
 
 TEST_F (EditorFixture, LitLampsGlowInTheirColourInDarkSocketsAndDarkOnesStayDark)
 {
-    struct Lamp { float x, y; juce::uint32 rgb; };
-    const Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
-                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
     openEditor();
     const auto dark = render();
     processor.inputPeak.store (1.0f);

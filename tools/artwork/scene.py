@@ -603,7 +603,7 @@ def lid_shading(img, rng):
     upper = np.where(s_up <= 1, 0.82 - 0.34 * s_up, 0.48 * (1 - smoothstep(1.0, 1.45, s_up)))
     upper = np.clip(upper * (s_up >= 0) * grain, 0, 1)
     P.multiply(img, (0.60, 0.44, 0.46), upper)
-    lower = np.where(s_low <= 1, 0.46 - 0.1 * s_low, 0.36 * (1 - smoothstep(1.0, 1.3, s_low)))
+    lower = np.where(s_low <= 1, 0.42 - 0.14 * s_low, 0.28 * (1 - smoothstep(1.0, 1.25, s_low)))
     lower = np.clip(lower * (s_low >= 0) * grain, 0, 1)
     P.multiply(img, (0.86, 0.70, 0.66), lower)
 
