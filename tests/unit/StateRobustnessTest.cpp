@@ -98,12 +98,13 @@ TEST_F (StateRobustness, HostileMarkup)
 {
     // Pieces of markup, references and malformed UTF-8 spliced into the text at random places,
     // one to three at a time, with the length field kept honest so the reader sees them all.
-    const std::array<std::string, 42> pieces { {
+    const std::array<std::string, 45> pieces { {
         "<", ">", "/>", "</", "</PARAM>", "\"", "'", "=", " ", "&", "&#", "&#x", "&#x;", "&#0;", "&#x110000;",
         "&#1114111;", "&#xD800;", "&#99999999999999;", "&amp;", "&lt;", "&unknown;", "<!--", "-->", "<![CDATA[", "]]>",
         "<?", "?>", "<?x?>t", "<!-- c -->t", "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>", "<!ENTITY e \"&e;&e;\">", "<PARAM id=\"width\" value=\"5\"/>",
         "<PARAM id=\"width\">", "<PARAM>", " id=\"glue\"", " value=\"7\"", std::string ("\xC0\xBC", 2), std::string ("\xFF"),
         std::string ("\xF4\x90\x80\x80"), std::string ("\xED\xA0\x80"), std::string ("\xE2\x80"), std::string (1, '\0'),
+        "base64:", " base64:x=\"-1.0\"", " base64:value=\"500000000.A\"",
     } };
 
     for (int i = 0; i < 3000 && ! HasFailure(); ++i)
@@ -140,8 +141,15 @@ TEST_F (StateRobustness, HostileMarkup)
     checkText ("a 20 MB attribute", inRoot ("<a b=\"" + repeated ("x", 20'000'000) + "\"/>"));
     checkText ("20 MB of references", inRoot ("<a b=\"" + repeated ("&amp;", 4'000'000) + "\"/>"));
     checkText ("references filling what is allowed", inRoot ("<a b=\"" + repeated ("&amp;", quorvane::state::maximumTextBytes / 5 - 200) + "\"/>"));
-    checkText ("names filling what is allowed", inRoot ("<a" + repeated (" n=\"\"", quorvane::state::maximumTextBytes / 5 - 200) + "/>"));
+    std::string manyAttributes;
+    for (size_t i = 0; manyAttributes.size() < quorvane::state::maximumTextBytes - 1000; ++i)
+        manyAttributes += (i % quorvane::state::maximumAttributesPerElement == 0 ? "/><a" : "") + std::string (" n") + std::to_string (i) + "=\"\"";
+    checkText ("distinct attribute names filling what is allowed", inRoot ("<a" + manyAttributes + "/>"));
     checkText ("thousands of entries for one parameter", inRoot (repeated ("<PARAM id=\"width\" value=\"3\"/><PARAM id=\"width\" value=\"nan\"/>", 2000)));
+    // The framework reads an attribute named "base64:..." as binary data of the size its value
+    // starts with: these took a host down, or made it take half a gigabyte and save 0.9 GB.
+    checkText ("binary data of 2^64 - 1 bytes", R"(<?xml version="1.0" encoding="UTF-8"?> <QUORVANE_STATE><PARAM id="width" base64:x="-1.0"/></QUORVANE_STATE>)");
+    checkText ("binary data of half a gigabyte", R"(<?xml version="1.0" encoding="UTF-8"?> <QUORVANE_STATE><PARAM id="width" base64:x="500000000.A"/></QUORVANE_STATE>)");
     checkText ("a document type with entities expanding into each other",
                "<!DOCTYPE QUORVANE_STATE [<!ENTITY a \"&b;&b;\"><!ENTITY b \"&a;&a;\">]>" + inRoot ("<a b=\"&a;\"/>&a;"));
 }
