@@ -132,36 +132,39 @@ inline std::string editOnce (std::string& text, juce::Random& random)
     {
         const auto [start, last] = any (markup.emptyElements);
         const auto element = text.substr (start, last + 1 - start);
-        const auto count = static_cast<size_t> (1 + random.nextInt (100));
-        std::string replacement;
+        const auto count = 1 + random.nextInt (100);
+        const auto times = [count] (const std::string& piece) {
+            std::string repeated;
+            for (int i = 0; i < count; ++i)
+                repeated += piece;
+            return repeated;
+        };
+        std::string replacement, what;
 
         if (edit == 3)
         {
-            for (size_t i = 0; i < count; ++i)
-                replacement += "<a>";
-            replacement += element;
-            for (size_t i = 0; i < count; ++i)
-                replacement += "</a>";
+            replacement = times ("<a>") + element + times ("</a>");
+            what = " nested in " + std::to_string (count) + " levels";
         }
         else if (edit == 4)
         {
-            for (size_t i = 0; i <= count; ++i)
-                replacement += element;
+            replacement = element + times (element);
+            what = " repeated " + std::to_string (count) + " more times";
         }
         else
         {
             replacement = element.substr (0, element.size() - 2);
-            for (size_t i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i)
                 replacement += " n" + std::to_string (i) + "=\"\"";
             replacement += "/>";
+            what = " given " + std::to_string (count) + " more attributes";
         }
 
         text.replace (start, element.size(), replacement);
-        static const char* const what[] { "nested in", "repeated", "given" };
-        return "the element at " + std::to_string (start) + " " + what[edit - 3] + " " + std::to_string (count)
-             + (edit == 3 ? " levels" : edit == 4 ? " more times" : " more attributes");
+        return "the element at " + std::to_string (start) + what;
     }
 
+    // The first edit, and any edit that finds no place in this text: a piece spliced in anywhere.
     const auto& piece = random.nextBool() ? any (markupPieces) : random.nextBool() ? any (hostileValues) : any (specialAttributePrefixes);
     const auto position = static_cast<size_t> (random.nextInt (static_cast<int> (text.size() + 1)));
     text.insert (position, piece);

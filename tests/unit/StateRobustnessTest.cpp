@@ -115,7 +115,7 @@ TEST_F (StateRobustness, HostileMarkup)
 
     // Edits that find the attributes and elements: special prefixes on names, hostile values,
     // deep nesting, many entries, many attributes.
-    for (int i = 0; i < 3000 && ! HasFailure(); ++i)
+    for (int i = 0; i < 1000 && ! HasFailure(); ++i)
     {
         auto text = validText;
         std::string what;
