@@ -91,7 +91,7 @@ AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double s
     writer_.reset (makeAudioFormat (format)->createWriterFor (stream.get(), sampleRate, 2, encoding.bits, {}, 0));
     if (writer_ == nullptr)
         throw failure ("cannot write a " + encoding.describe() + " " + formatName (format) + " file at "
-                       + juce::String (sampleRate) + " Hz");
+                       + juce::String (static_cast<juce::int64> (sampleRate)) + " Hz");
     stream.release();  // now owned by the writer
 }
 

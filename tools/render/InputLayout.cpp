@@ -345,16 +345,14 @@ InputLayout readFlac (FieldReader& in, const PlainFile& file, juce::int64 start)
         const auto type = h[0] & 0x7f;
         const auto length = static_cast<juce::int64> ((static_cast<juce::uint32> (h[1]) << 16) | (static_cast<juce::uint32> (h[2]) << 8) | h[3]);
         const auto body = offset + 4;
-        if (first)
-        {
-            const auto info = in.at<34> (body);
-            if (type != 0 || length < 34 || ! info.has_value())
-                throw check.damaged ("it does not start with its stream information");
-            layout.flacStreamInfo = *info;
-        }
+        if (first && (type != 0 || length < 34))
+            throw check.damaged ("it does not start with its stream information");
         if (body + length > file.size())
             throw check.damaged ("a metadata block claims " + juce::String (length) + " bytes where the file has "
                                  + juce::String (file.size() - body) + " left");
+        if (first)
+            if (const auto info = in.at<34> (body))
+                layout.flacStreamInfo = *info;
         offset = body + length;
         if ((h[0] & 0x80) != 0)
             break;
