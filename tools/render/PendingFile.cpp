@@ -121,19 +121,19 @@ void commitTogether (const std::vector<PendingFile*>& files)
 
     for (auto* file : files)
     {
-        const auto target = file->target().getFullPathName();
-        struct stat status {};
-        Moved step { file, ::lstat (target.toRawUTF8(), &status) == 0, nullptr };
-        if (step.replaced)
-        {
-            step.original = std::make_unique<PendingFile> (file->target());
-            if (::link (target.toRawUTF8(), step.original->temporary().getFullPathName().toRawUTF8()) != 0)
-                step.original.reset();
-        }
-
         try
         {
+            const auto target = file->target().getFullPathName();
+            struct stat status {};
+            Moved step { file, ::lstat (target.toRawUTF8(), &status) == 0, nullptr };
+            if (step.replaced)
+            {
+                step.original = std::make_unique<PendingFile> (file->target());
+                if (::link (target.toRawUTF8(), step.original->temporary().getFullPathName().toRawUTF8()) != 0)
+                    step.original.reset();
+            }
             file->commit();
+            moved.push_back (std::move (step));
         }
         catch (const ToolError&)
         {
@@ -153,7 +153,6 @@ void commitTogether (const std::vector<PendingFile*>& files)
             }
             throw;
         }
-        moved.push_back (std::move (step));
     }
 }
 
