@@ -68,6 +68,8 @@ public:
     explicit Checks (const PlainFile& file) : path_ (file.file().getFullPathName()) {}
 
     ToolError damaged (const juce::String& what) const { return failure (path_ + " is damaged: " + what); }
+    // Something the file lacks, or the chunk that ran past its end before it could come.
+    ToolError missing (const juce::String& overrun, const juce::String& what) const { return damaged (overrun.isNotEmpty() ? overrun : what); }
     ToolError unsupported (const juce::String& what) const { return failure (path_ + " " + what); }
 
     void channels (int channels) const
@@ -110,12 +112,32 @@ void setFrames (InputLayout& layout, const PlainFile& file, juce::int64 claimedF
     layout.dataBytes = layout.frames * layout.frameBytes();
 }
 
-// A chunk that claims more bytes than the file has left ends the walk; it is named in the
-// error if what the tool needs did not come before it.
-juce::String overrunText (const Byte* header, juce::int64 length, juce::int64 left)
+// Walks the chunks of a RIFF (little-endian sizes) or IFF (big-endian) file from its first
+// chunk, handing each to `visit (id, body, length)` until it returns false. `visit` may change
+// the length (RF64 keeps the real one elsewhere). A chunk that claims more bytes than the file
+// has left ends the walk: the one that holds the samples (`soundId`) is just cut off; any other
+// is described in what the walk returns, for the error if what the tool needs was not before it.
+template <typename Visit>
+juce::String walkChunks (FieldReader& in, const PlainFile& file, bool bigEndian, const char* soundId, Visit visit)
 {
-    return "its " + idText (header) + " chunk claims " + juce::String (length) + " bytes where the file has "
-           + juce::String (std::max<juce::int64> (0, left)) + " left";
+    for (juce::int64 offset = 12;;)
+    {
+        const auto header = in.at<8> (offset);
+        if (! header.has_value())
+            return {};
+        const auto* id = header->data();
+        const auto body = offset + 8;
+        auto length = static_cast<juce::int64> (bigEndian ? be32 (id + 4) : le32 (id + 4));
+        if (! visit (id, body, length))
+            return {};
+
+        const auto next = body + length + (length & 1);
+        if (next > file.size())
+            return isId (id, soundId) ? juce::String()
+                                      : "its " + idText (id) + " chunk claims " + juce::String (length) + " bytes where the file has "
+                                            + juce::String (std::max<juce::int64> (0, file.size() - body)) + " left";
+        offset = next;
+    }
 }
 
 // The sub-format of a WAVE_FORMAT_EXTENSIBLE header as a plain format tag: PCM (1) and float
@@ -131,6 +153,53 @@ int extensibleFormatTag (const Byte* guid)
     return -1;
 }
 
+// The format chunk: how each sample is stored.
+void readWavFormat (FieldReader& in, const Checks& check, juce::int64 body, juce::int64 length, InputLayout& layout)
+{
+    const auto fields = in.at<16> (body);
+    if (length < 16 || ! fields.has_value())
+        throw check.damaged ("its format chunk is cut short");
+    const auto* f = fields->data();
+    auto tag = static_cast<int> (le16 (f));
+    const auto channels = static_cast<int> (le16 (f + 2));
+    const auto rate = le32 (f + 4);
+    const auto blockAlign = static_cast<int> (le16 (f + 12));
+    const auto storedBits = static_cast<int> (le16 (f + 14));
+    auto bits = storedBits;
+    // Samples of fewer bits sit left-justified in the bytes they need; WAVE_FORMAT_EXTENSIBLE
+    // names the container and the bits that count separately.
+    auto containerBytes = (storedBits + 7) / 8;
+    if (tag == 0xfffe)
+    {
+        const auto extension = in.at<24> (body + 16);
+        if (length < 40 || ! extension.has_value())
+            throw check.damaged ("its extensible format chunk is cut short");
+        tag = extensibleFormatTag (extension->data() + 8);
+        if (tag < 0)
+            throw check.unsupported ("holds WAV audio in an extensible sub-format that is neither PCM nor floating point");
+        const auto validBits = static_cast<int> (le16 (extension->data() + 2));
+        bits = validBits == 0 ? storedBits : validBits;
+        containerBytes = storedBits % 8 == 0 ? storedBits / 8 : 0;
+        if (bits > storedBits)
+            throw check.damaged ("it claims " + juce::String (bits) + " valid bits in " + juce::String (storedBits) + "-bit samples");
+    }
+    if (tag != 1 && tag != 3)
+        throw check.unsupported ("holds compressed WAV audio (format 0x" + juce::String::toHexString (tag).paddedLeft ('0', 4)
+                                 + "); only PCM and floating-point WAV files can be read");
+
+    layout.floating = tag == 3;
+    check.channels (channels);
+    check.samples (bits, layout.floating);
+    check.sampleRate (rate);
+    if (containerBytes < 1 || containerBytes > 4 || blockAlign != channels * containerBytes)
+        throw check.unsupported ("has frames of " + juce::String (blockAlign) + " bytes, which do not hold " + juce::String (channels)
+                                 + (channels == 1 ? " channel" : " channels") + " of " + juce::String (storedBits) + "-bit samples");
+    layout.channels = channels;
+    layout.bits = bits;
+    layout.containerBytes = containerBytes;
+    layout.sampleRate = rate;
+}
+
 InputLayout readWav (FieldReader& in, const PlainFile& file, bool rf64)
 {
     const Checks check { file };
@@ -140,20 +209,12 @@ InputLayout readWav (FieldReader& in, const PlainFile& file, bool rf64)
 
     std::optional<juce::int64> dataClaim, rf64DataBytes;
     bool haveFormat = false;
-    juce::String overrun;
 
     // The RIFF size is not trusted: recorders that stopped early leave it wrong. The walk goes
     // by the chunks themselves, to the end of the file.
-    for (juce::int64 offset = 12; ! (haveFormat && dataClaim.has_value());)
+    const auto overrun = walkChunks (in, file, false, "data", [&] (const Byte* id, juce::int64 body, juce::int64& length)
     {
-        const auto header = in.at<8> (offset);
-        if (! header.has_value())
-            break;
-        const auto* id = header->data();
-        const auto body = offset + 8;
-        auto length = static_cast<juce::int64> (le32 (id + 4));
-
-        if (rf64 && isId (id, "ds64") && offset == 12)
+        if (rf64 && isId (id, "ds64") && body == 20)
         {
             const auto sizes = in.at<16> (body);
             if (length < 28 || ! sizes.has_value())
@@ -162,48 +223,7 @@ InputLayout readWav (FieldReader& in, const PlainFile& file, bool rf64)
         }
         else if (isId (id, "fmt "))
         {
-            const auto fields = in.at<16> (body);
-            if (length < 16 || ! fields.has_value())
-                throw check.damaged ("its format chunk is cut short");
-            const auto* f = fields->data();
-            auto tag = static_cast<int> (le16 (f));
-            const auto channels = static_cast<int> (le16 (f + 2));
-            const auto rate = le32 (f + 4);
-            const auto blockAlign = static_cast<int> (le16 (f + 12));
-            const auto storedBits = static_cast<int> (le16 (f + 14));
-            auto bits = storedBits;
-            // Samples of fewer bits sit left-justified in the bytes they need; WAVE_FORMAT_EXTENSIBLE
-            // names the container and the bits that count separately.
-            auto containerBytes = (storedBits + 7) / 8;
-            if (tag == 0xfffe)
-            {
-                const auto extension = in.at<24> (body + 16);
-                if (length < 40 || ! extension.has_value())
-                    throw check.damaged ("its extensible format chunk is cut short");
-                tag = extensibleFormatTag (extension->data() + 8);
-                if (tag < 0)
-                    throw check.unsupported ("holds WAV audio in an extensible sub-format that is neither PCM nor floating point");
-                const auto validBits = static_cast<int> (le16 (extension->data() + 2));
-                bits = validBits == 0 ? storedBits : validBits;
-                containerBytes = storedBits % 8 == 0 ? storedBits / 8 : 0;
-                if (bits > storedBits)
-                    throw check.damaged ("it claims " + juce::String (bits) + " valid bits in " + juce::String (storedBits) + "-bit samples");
-            }
-            if (tag != 1 && tag != 3)
-                throw check.unsupported ("holds compressed WAV audio (format 0x" + juce::String::toHexString (tag).paddedLeft ('0', 4)
-                                         + "); only PCM and floating-point WAV files can be read");
-
-            layout.floating = tag == 3;
-            check.channels (channels);
-            check.samples (bits, layout.floating);
-            check.sampleRate (rate);
-            if (containerBytes < 1 || containerBytes > 4 || blockAlign != channels * containerBytes)
-                throw check.unsupported ("has frames of " + juce::String (blockAlign) + " bytes, which do not hold " + juce::String (channels)
-                                         + (channels == 1 ? " channel" : " channels") + " of " + juce::String (storedBits) + "-bit samples");
-            layout.channels = channels;
-            layout.bits = bits;
-            layout.containerBytes = containerBytes;
-            layout.sampleRate = rate;
+            readWavFormat (in, check, body, length, layout);
             haveFormat = true;
         }
         else if (isId (id, "data"))
@@ -213,21 +233,13 @@ InputLayout readWav (FieldReader& in, const PlainFile& file, bool rf64)
                 length = rf64DataBytes.value_or (length);
             dataClaim = length;
         }
-
-        const auto next = body + length + (length & 1);
-        if (next > file.size())
-        {
-            if (! isId (id, "data"))
-                overrun = overrunText (id, length, file.size() - body);
-            break;
-        }
-        offset = next;
-    }
+        return ! (haveFormat && dataClaim.has_value());
+    });
 
     if (! haveFormat)
-        throw overrun.isNotEmpty() ? check.damaged (overrun) : check.damaged ("it has no format chunk (\"fmt \")");
+        throw check.missing (overrun, "it has no format chunk (\"fmt \")");
     if (! dataClaim.has_value())
-        throw overrun.isNotEmpty() ? check.damaged (overrun) : check.damaged ("it has no audio data (no \"data\" chunk)");
+        throw check.missing (overrun, "it has no audio data (no \"data\" chunk)");
 
     setFrames (layout, file, *dataClaim / layout.frameBytes(), *dataClaim);
     return layout;
@@ -254,17 +266,9 @@ InputLayout readAiff (FieldReader& in, const PlainFile& file, bool aifc)
     struct Common { int channels, bits; juce::int64 frames; double rate; };
     std::optional<Common> common;
     std::optional<juce::int64> soundBytes;
-    juce::String overrun;
 
-    for (juce::int64 offset = 12; ! (common.has_value() && soundBytes.has_value());)
+    const auto overrun = walkChunks (in, file, true, "SSND", [&] (const Byte* id, juce::int64 body, juce::int64 length)
     {
-        const auto header = in.at<8> (offset);
-        if (! header.has_value())
-            break;
-        const auto* id = header->data();
-        const auto body = offset + 8;
-        const auto length = static_cast<juce::int64> (be32 (id + 4));
-
         if (isId (id, "COMM"))
         {
             const auto fields = in.at<18> (body);
@@ -300,19 +304,11 @@ InputLayout readAiff (FieldReader& in, const PlainFile& file, bool aifc)
             layout.dataStart = body + 8 + skip;
             soundBytes = length - 8 - skip;
         }
-
-        const auto next = body + length + (length & 1);
-        if (next > file.size())
-        {
-            if (! isId (id, "SSND"))
-                overrun = overrunText (id, length, file.size() - body);
-            break;
-        }
-        offset = next;
-    }
+        return ! (common.has_value() && soundBytes.has_value());
+    });
 
     if (! common.has_value())
-        throw overrun.isNotEmpty() ? check.damaged (overrun) : check.damaged ("it has no COMM chunk");
+        throw check.missing (overrun, "it has no COMM chunk");
     check.channels (common->channels);
     check.samples (common->bits, layout.floating);
     check.sampleRate (common->rate);
@@ -323,7 +319,7 @@ InputLayout readAiff (FieldReader& in, const PlainFile& file, bool aifc)
 
     // A file of no frames needs no sound chunk.
     if (! soundBytes.has_value() && common->frames > 0)
-        throw overrun.isNotEmpty() ? check.damaged (overrun) : check.damaged ("it has no sound data (no SSND chunk)");
+        throw check.missing (overrun, "it has no sound data (no SSND chunk)");
     setFrames (layout, file, common->frames, soundBytes.value_or (0));
     return layout;
 }
