@@ -390,7 +390,8 @@ TEST_F (RenderTool, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOldOut)
     file ("out.wav").replaceWithText ("an earlier render");
     const auto before = names();
 
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE })
+    // SIGSEGV stands for a crash, in a plug-in say.
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV })
     {
         const Child child { { "long.wav", "out.wav", "--force", "--block", "32", "--plugin", bundle.getFullPathName() }, folder };
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;

@@ -159,7 +159,8 @@ void commitTogether (const std::vector<PendingFile*>& files)
 void installInterruptCleanup()
 {
     // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
-    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ })
+    // A crash (in a plug-in, say) takes its pending files with it too.
+    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
         if (std::signal (signalNumber, removePendingFilesAndStop) == SIG_IGN)
             std::signal (signalNumber, SIG_IGN);
     std::atexit (removePendingFiles);
