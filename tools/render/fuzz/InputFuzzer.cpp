@@ -1,7 +1,7 @@
 // libFuzzer target for quorvane-render's input reader: any bytes as IN. The reader must refuse
-// them with a failure or decode them; what it decodes must come out the same twice over (a
-// sample taken from memory that nobody wrote would not) and never be longer than the bytes
-// can hold. Run under AddressSanitizer and UBSan, with the framework's readers instrumented.
+// them with a failure or decode them; what it decodes must come out the same when the file is
+// read again (a sample taken from memory that nobody wrote would not) and never be longer than
+// the bytes can hold. Run under AddressSanitizer and UBSan, with the framework's readers instrumented.
 #include "AudioInput.h"
 #include "ToolError.h"
 
@@ -40,15 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     try
     {
-        quorvane::render::AudioInput input { file };
+        // Opened twice and read from the start each time, as a render reads it.
+        quorvane::render::AudioInput input { file }, again { file };
         const auto& layout = input.layout();
-        if (layout.channels < 1 || layout.channels > 2 || layout.frames < 0 || layout.frames > layout.claimedFrames)
+        if (layout.channels < 1 || layout.channels > 2 || layout.frames < 0 || layout.frames > layout.claimedFrames
+            || layout.frames != again.layout().frames)
             std::abort();
         if (layout.format != quorvane::render::FileFormat::flac && layout.frames * layout.frameBytes() > static_cast<juce::int64> (size))
             std::abort();
 
         const auto frames = std::min (layout.frames, framesChecked);
-        const auto first = decode (input, frames), second = decode (input, frames);
+        const auto first = decode (input, frames), second = decode (again, frames);
         for (int ch = 0; ch < 2; ++ch)
             if (std::memcmp (first.getReadPointer (ch), second.getReadPointer (ch), sizeof (float) * static_cast<size_t> (frames)) != 0)
                 std::abort();
