@@ -28,6 +28,7 @@ public:
     ChildProcess& operator= (const ChildProcess&) = delete;
 
     bool started() const { return pid > 0; }
+    pid_t processId() const { return pid; }
     bool running();
     // Waits up to `seconds` for the program to end by itself.
     Outcome wait (double seconds);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -24,18 +25,41 @@ constexpr int editorWidth = 750, editorHeight = 730;
 
 void pause (double seconds) { std::this_thread::sleep_for (std::chrono::duration<double> (seconds)); }
 
-// The newest window of the editor's size on the screen, as xwininfo lists the window tree; 0
-// when there is none.
-juce::uint64 findEditorWindow()
+// The ids of the windows `xwininfo` lists in `listing`, in its order.
+std::vector<juce::uint64> windowIds (const std::string& listing)
 {
-    const auto tree = runToEnd ({ "xwininfo", "-root", "-tree" }, {}, 10.0);
-    const auto size = " " + std::to_string (editorWidth) + "x" + std::to_string (editorHeight) + "+";
-    juce::uint64 found = 0;
-    std::istringstream lines { tree.output };
+    std::vector<juce::uint64> ids;
+    std::istringstream lines { listing };
     for (std::string line; std::getline (lines, line);)
-        if (line.find (size) != std::string::npos && line.find ("(has no name)") != std::string::npos)
-            found = std::stoull (line.substr (line.find ("0x")), nullptr, 16);
-    return found;
+        if (const auto start = line.find ("0x"); start != std::string::npos)
+            ids.push_back (std::stoull (line.substr (start), nullptr, 16));
+    return ids;
+}
+
+// The editor window that process `owner` shows: the newest unnamed window of the editor's size
+// inside a top-level window whose _NET_WM_PID is the owner's; 0 when there is none. Other tests
+// may have windows of the same size on the display at the same time.
+juce::uint64 findEditorWindow (pid_t owner)
+{
+    const auto size = " " + std::to_string (editorWidth) + "x" + std::to_string (editorHeight) + "+";
+    for (const auto topLevel : windowIds (runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output))
+    {
+        const auto id = std::to_string (topLevel);
+        // xprop answers "_NET_WM_PID(CARDINAL) = 1234", or that the window has no such property.
+        const auto property = runToEnd ({ "xprop", "-id", id, "_NET_WM_PID" }, {}, 10.0).output;
+        const auto equals = property.find ("= ");
+        if (equals == std::string::npos || std::atol (property.c_str() + equals + 2) != owner)
+            continue;
+
+        juce::uint64 found = 0;
+        std::istringstream lines { runToEnd ({ "xwininfo", "-id", id, "-tree" }, {}, 10.0).output };
+        for (std::string line; std::getline (lines, line);)
+            if (line.find (size) != std::string::npos && line.find ("(has no name)") != std::string::npos)
+                found = windowIds (line).front();
+        if (found != 0)
+            return found;
+    }
+    return 0;
 }
 
 int distance (juce::Colour a, juce::Colour b)
@@ -92,7 +116,7 @@ TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
 
     juce::uint64 window = 0;
     for (int attempt = 0; attempt < 100 && window == 0 && jalv.running(); ++attempt, pause (0.2))
-        window = findEditorWindow();
+        window = findEditorWindow (jalv.processId());
     ASSERT_NE (window, 0u) << "jalv showed no editor:\n" << jalv.output();
 
     // A few seconds with the UI open and the plug-in running on JACK's clock.
