@@ -22,7 +22,6 @@
 
 namespace
 {
-using quorvane::audiothread::Counts;
 using quorvane::audiothread::CountingScope;
 using quorvane::audiothread::LoadedCode;
 using quorvane::audiothread::Tally;
@@ -188,21 +187,46 @@ LoadedPlugIn load (const juce::File& bundle)
     return loaded;
 }
 
-const FrameworkFacts* facts()
+struct PlugInUnderTest
 {
-    const auto* found = quorvane::testing::factsOfThisFramework();
-    EXPECT_NE (found, nullptr) << "nothing recorded about JUCE " << quorvane::testing::thisFrameworkVersion();
-    return found;
-}
+    juce::File bundle;
+    long plantedPairsPerProcessedBlock; // allocations and deallocations it makes in processBlock itself
+    bool usesValueTreeState;
+};
 
-// A thread's first touch of a dlopen'ed object's thread-local variables makes glibc allocate the
-// object's thread-local block for that thread, from inside __tls_get_addr. The framework's VST3
-// wrapper keeps a thread_local flag that it sets for each parameter change it delivers.
-void expectOnlyTheThreadLocalBlock (const Tally& tally, const FrameworkFacts& facts, const std::string& context)
+// Plays the session and checks every kind of block against what the framework and the plug-in
+// itself account for, and no more.
+void expectOnlyTheCallsAccountedFor (const PlugInUnderTest& plugIn)
 {
-    EXPECT_EQ (tally.plugIn.allocations, facts.firstParameterChangeAllocations) << context;
-    for (int i = 0; i < tally.allocationTraces.count; ++i)
-        EXPECT_TRUE (tally.allocationTraces.calls[static_cast<size_t> (i)].passesThrough ("__tls_get_addr")) << context;
+    const auto* framework = quorvane::testing::factsOfThisFramework();
+    ASSERT_NE (framework, nullptr) << "nothing recorded about JUCE " << quorvane::testing::thisFrameworkVersion();
+    const auto loaded = load (plugIn.bundle);
+    ASSERT_NE (loaded.instance, nullptr);
+
+    const auto blocks = automationSession();
+    const auto tallies = play (*loaded.instance, loaded.code, blocks);
+    const auto expectedLocks = frameworkLocks (blocks, *framework, plugIn.usesValueTreeState);
+
+    for (size_t kind = 0; kind < blockKinds; ++kind)
+    {
+        const auto& tally = tallies.byKind[kind];
+        const auto context = blockKindNames[kind] + tallies.describe();
+        // A bypassed block does not reach the plug-in's processBlock.
+        const auto processed = std::count_if (blocks.begin(), blocks.end(),
+                                              [&] (const auto& block) { return block.kind == kind && ! block.bypassed; });
+        const auto planted = plugIn.plantedPairsPerProcessedBlock * processed;
+        // glibc allocates the plug-in's block of thread-local variables on this thread's first
+        // touch, from inside __tls_get_addr: the wrapper's flag on the first parameter change.
+        const auto threadLocalBlock = kind == firstParameterChange ? framework->firstParameterChangeAllocations : 0;
+
+        EXPECT_EQ (tally.plugIn.allocations, planted + threadLocalBlock) << context;
+        EXPECT_EQ (tally.plugIn.deallocations, planted) << context;
+        EXPECT_EQ (tally.plugIn.locks, expectedLocks[kind]) << context;
+        const auto& traced = tally.allocationTraces;
+        EXPECT_EQ (std::count_if (traced.calls.begin(), traced.calls.begin() + traced.count,
+                                  [] (const Tally::Trace& call) { return call.passesThrough ("__tls_get_addr"); }),
+                   threadLocalBlock) << context;
+    }
 }
 } // namespace
 
@@ -222,48 +246,10 @@ TEST (CountingHost, SeesEveryAllocationAndLockFunctionThePlugInsImport)
 
 TEST (AudioThread, CountsTheAllocationsAControlPlugInMakesInEveryBlock)
 {
-    const auto* framework = facts();
-    ASSERT_NE (framework, nullptr);
-    const auto control = load (controlBundle);
-    ASSERT_NE (control.instance, nullptr);
-
-    const auto blocks = automationSession();
-    const auto tallies = play (*control.instance, control.code, blocks);
-    const auto expectedLocks = frameworkLocks (blocks, *framework, false);
-
-    for (size_t kind = 0; kind < blockKinds; ++kind)
-    {
-        // Two pairs in each block that reaches its processBlock, which a bypassed block does not.
-        const auto processed = std::count_if (blocks.begin(), blocks.end(),
-                                              [&] (const auto& block) { return block.kind == kind && ! block.bypassed; });
-        const auto extra = kind == firstParameterChange ? framework->firstParameterChangeAllocations : 0;
-        const auto& plugIn = tallies.byKind[kind].plugIn;
-        EXPECT_EQ (plugIn.allocations, 2 * processed + extra) << blockKindNames[kind] << tallies.describe();
-        EXPECT_EQ (plugIn.deallocations, 2 * processed) << blockKindNames[kind] << tallies.describe();
-        EXPECT_EQ (plugIn.locks, expectedLocks[kind]) << blockKindNames[kind] << tallies.describe();
-    }
+    expectOnlyTheCallsAccountedFor ({ controlBundle, 2, false });
 }
 
 TEST (AudioThread, QuorvaneAllocatesNothingAndLocksOnlyWhereTheFrameworkDoes)
 {
-    const auto* framework = facts();
-    ASSERT_NE (framework, nullptr);
-    const auto quorvane = load (quorvaneBundle);
-    ASSERT_NE (quorvane.instance, nullptr);
-
-    const auto blocks = automationSession();
-    const auto tallies = play (*quorvane.instance, quorvane.code, blocks);
-    const auto expectedLocks = frameworkLocks (blocks, *framework, true);
-
-    for (size_t kind = 0; kind < blockKinds; ++kind)
-    {
-        const auto& tally = tallies.byKind[kind];
-        const auto context = blockKindNames[kind] + tallies.describe();
-        if (kind == firstParameterChange)
-            expectOnlyTheThreadLocalBlock (tally, *framework, context);
-        else
-            EXPECT_EQ (tally.plugIn.allocations, 0) << context;
-        EXPECT_EQ (tally.plugIn.deallocations, 0) << context;
-        EXPECT_EQ (tally.plugIn.locks, expectedLocks[kind]) << context;
-    }
+    expectOnlyTheCallsAccountedFor ({ quorvaneBundle, 0, true });
 }
