@@ -26,7 +26,8 @@ test_with() {
     local suffix=""
     [ "$choice" = auto ] || suffix="-$choice"
     local build_dir="${QUORVANE_TEST_BUILD_DIR:-$QUORVANE_ROOT/build/test}$suffix"
-    local sanitize_dir="${QUORVANE_SANITIZE_BUILD_DIR:-$QUORVANE_ROOT/build/test-sanitize}$suffix"
+    local sanitize_dir="$build_dir-sanitize"
+    [ -z "${QUORVANE_SANITIZE_BUILD_DIR:-}" ] || sanitize_dir="$QUORVANE_SANITIZE_BUILD_DIR$suffix"
     local benchmarks=ON
     [ "$first" = yes ] || benchmarks=OFF
 
