@@ -46,8 +46,13 @@ test_with() {
     # or hostile project could cause in the host (overreads, stack overflows, heap corruption)
     # even when the plain build survives them. Only the unit-test executable is built,
     # unoptimised and with line tables only: that compiles JUCE's modules in about two thirds of
-    # the time -O1 takes, and the state tests still run in seconds.
-    timed "configure the sanitizer build ($juce)" configure "$sanitize_dir" "$choice" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # the time -O1 takes, and the state tests still run in seconds. clang, where there is one,
+    # compiles them so in less than half the time GCC takes.
+    local compilers=()
+    if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+        compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fi
+    timed "configure the sanitizer build ($juce)" configure "$sanitize_dir" "$choice" "${compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
         -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
         -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF

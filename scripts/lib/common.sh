@@ -17,9 +17,9 @@ QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-cer
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
-# tools that capture it, clang for the fuzzer.
+# tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang)
+    netpbm clang libclang-rt-dev)
 
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
 # source tree, QUORVANE_JUCE is auto (the default), source or installed.

@@ -101,9 +101,12 @@ struct SessionTallies
     }
 };
 
-// Plays the blocks on an audio thread of the host's own while the test's thread keeps running the
-// message loop, as a host's message thread does. Each parameter change moves the next of the
-// plug-in's parameters to the other end of its range, so that every change is a real one.
+// Plays the blocks on an audio thread of the host's own, while the test's thread runs the message
+// loop as a host's message thread does. The message thread takes its turn between blocks, never
+// between a parameter change and the block that carries it: there it could hand the new value
+// to the plug-in's edit controller first, and that block would find nothing changed. Each
+// parameter change moves the next of the plug-in's parameters to the other end of its range, so
+// that every change is a real one.
 SessionTallies play (juce::AudioPluginInstance& plugin, const LoadedCode& plugInCode, const std::vector<PlannedBlock>& blocks)
 {
     std::vector<juce::AudioProcessorParameter*> automated;
@@ -115,14 +118,18 @@ SessionTallies play (juce::AudioPluginInstance& plugin, const LoadedCode& plugIn
     SessionTallies tallies;
     juce::AudioBuffer<float> buffer { 2, preparedBlockSize };
     juce::MidiBuffer midi;
-    std::atomic<bool> finished { false };
+    std::atomic<size_t> blocksPlayed { 0 }, messageTurns { 0 };
 
     std::thread audioThread ([&]
     {
         double phase = 0.0;
         size_t changes = 0;
-        for (const auto& block : blocks)
+        for (size_t index = 0; index < blocks.size(); ++index)
         {
+            while (messageTurns < index)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+            const auto& block = blocks[index];
             for (int i = 0; i < block.samples; ++i, phase += 0.0571)
             {
                 buffer.setSample (0, i, static_cast<float> (0.8 * std::sin (phase)));
@@ -142,13 +149,20 @@ SessionTallies play (juce::AudioPluginInstance& plugin, const LoadedCode& plugIn
                 else
                     plugin.processBlock (hostBlock, midi);
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            blocksPlayed = index + 1;
         }
-        finished = true;
     });
 
-    while (! finished)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    while (messageTurns < blocks.size())
+    {
+        if (blocksPlayed == messageTurns)
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+            continue;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ++messageTurns;
+    }
     audioThread.join();
     return tallies;
 }
