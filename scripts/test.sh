@@ -9,6 +9,10 @@
 # Debian's packaged 7.0.5.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
+# JUCE 7's juce_core.cpp embeds the time it was compiled at, which no test reads: ccache may reuse
+# it rather than compile the module again on every run.
+export CCACHE_SLOPPINESS=time_macros
+
 read -r -a choices <<< "${QUORVANE_TEST_JUCE:-$QUORVANE_JUCE}"
 [ "${#choices[@]}" -gt 0 ] || die "QUORVANE_TEST_JUCE names no JUCE to test with"
 
