@@ -1,30 +1,153 @@
-# Resolves JUCE in this order:
-#   1. a local source tree passed as -DFETCHCONTENT_SOURCE_DIR_JUCE=PATH (CMake's own override),
-#   2. an installed JUCE package (find_package(JUCE CONFIG), e.g. Debian's juce-modules-source),
-#   3. JUCE 8.0.6 fetched from its public repository.
+# Which JUCE Quorvane is built with. JUCE 8.0.6 is the framework the plug-in ships with; an
+# installed JUCE package (Debian's juce-modules-source, 7.0.5) is the fallback for a machine
+# that cannot reach GitHub.
+#
+# QUORVANE_JUCE chooses:
+#   auto       (the default) a JUCE source tree given as -DFETCHCONTENT_SOURCE_DIR_JUCE=PATH;
+#              otherwise JUCE 8.0.6 fetched from GitHub when GitHub answers within a few
+#              seconds; otherwise the installed JUCE package.
+#   source     JUCE from source: the tree in FETCHCONTENT_SOURCE_DIR_JUCE, or 8.0.6 fetched.
+#   installed  the installed JUCE package (find_package(JUCE CONFIG)), even when a tree is given.
+# Under auto a build folder keeps the JUCE its first configure found, so it never changes
+# framework behind the user's back. Configuring prints the version and where it came from.
 include_guard(GLOBAL)
 include(FetchContent)
 
-set(QUORVANE_JUCE_TAG "8.0.6" CACHE STRING "JUCE release fetched when no local or installed JUCE is found")
+set(QUORVANE_JUCE_TAG 8.0.6)
+set(QUORVANE_JUCE_REPOSITORY https://github.com/juce-framework/JUCE.git)
+set(QUORVANE_JUCE auto CACHE STRING "Where JUCE comes from: auto, source or installed")
+set_property(CACHE QUORVANE_JUCE PROPERTY STRINGS auto source installed)
 
-if(DEFINED FETCHCONTENT_SOURCE_DIR_JUCE AND NOT FETCHCONTENT_SOURCE_DIR_JUCE STREQUAL "")
-    FetchContent_Declare(JUCE GIT_REPOSITORY https://github.com/juce-framework/JUCE.git GIT_TAG ${QUORVANE_JUCE_TAG})
+# True when the JUCE repository answers for the pinned tag in time; a machine without network
+# answers at once or not at all, and neither may stall the configure.
+function(_quorvane_juce_repository_answers result)
+    set(${result} FALSE PARENT_SCOPE)
+    find_package(Git QUIET)
+    if(NOT GIT_FOUND)
+        return()
+    endif()
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env GIT_TERMINAL_PROMPT=0
+                ${GIT_EXECUTABLE} ls-remote --tags ${QUORVANE_JUCE_REPOSITORY} refs/tags/${QUORVANE_JUCE_TAG}
+        RESULT_VARIABLE status
+        OUTPUT_VARIABLE refs
+        ERROR_QUIET
+        TIMEOUT 15)
+    if(status EQUAL 0 AND refs MATCHES "refs/tags/${QUORVANE_JUCE_TAG}")
+        set(${result} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(_quorvane_choose_juce choice reason)
+    if(NOT QUORVANE_JUCE MATCHES "^(auto|source|installed)$")
+        message(FATAL_ERROR "QUORVANE_JUCE is '${QUORVANE_JUCE}'; it takes auto, source or installed")
+    endif()
+    if(FETCHCONTENT_SOURCE_DIR_JUCE AND NOT EXISTS "${FETCHCONTENT_SOURCE_DIR_JUCE}/modules/juce_core")
+        message(FATAL_ERROR "FETCHCONTENT_SOURCE_DIR_JUCE=${FETCHCONTENT_SOURCE_DIR_JUCE} holds no JUCE source tree")
+    endif()
+
+    if(NOT QUORVANE_JUCE STREQUAL "auto")
+        set(${choice} ${QUORVANE_JUCE} PARENT_SCOPE)
+        set(${reason} "QUORVANE_JUCE=${QUORVANE_JUCE}" PARENT_SCOPE)
+    elseif(FETCHCONTENT_SOURCE_DIR_JUCE)
+        set(${choice} source PARENT_SCOPE)
+        set(${reason} "a source tree was given" PARENT_SCOPE)
+    elseif(DEFINED CACHE{QUORVANE_JUCE_CHOSEN})
+        set(${choice} ${QUORVANE_JUCE_CHOSEN} PARENT_SCOPE)
+        set(${reason} "kept from this build folder's first configure" PARENT_SCOPE)
+    else()
+        message(STATUS "Quorvane: asking ${QUORVANE_JUCE_REPOSITORY} for JUCE ${QUORVANE_JUCE_TAG}")
+        _quorvane_juce_repository_answers(answers)
+        if(answers)
+            set(${choice} source PARENT_SCOPE)
+            set(${reason} "GitHub answered" PARENT_SCOPE)
+        else()
+            set(${choice} installed PARENT_SCOPE)
+            set(${reason} "GitHub did not answer, so the installed package is the fallback" PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
+# The JUCE version of the module tree actually compiled, as its own headers state it.
+function(_quorvane_juce_version_of modules_dir result)
+    file(STRINGS "${modules_dir}/juce_core/system/juce_StandardHeader.h" lines
+         REGEX "#define JUCE_(MAJOR_VERSION|MINOR_VERSION|BUILDNUMBER) ")
+    foreach(part MAJOR_VERSION MINOR_VERSION BUILDNUMBER)
+        string(REGEX MATCH "JUCE_${part} +([0-9]+)" found "${lines}")
+        list(APPEND numbers ${CMAKE_MATCH_1})
+    endforeach()
+    list(JOIN numbers "." version)
+    set(${result} ${version} PARENT_SCOPE)
+endfunction()
+
+_quorvane_choose_juce(QUORVANE_JUCE_FROM QUORVANE_JUCE_REASON)
+if(QUORVANE_JUCE STREQUAL "auto" AND NOT FETCHCONTENT_SOURCE_DIR_JUCE)
+    set(QUORVANE_JUCE_CHOSEN ${QUORVANE_JUCE_FROM} CACHE INTERNAL "What QUORVANE_JUCE=auto chose at the first configure")
+endif()
+
+if(QUORVANE_JUCE_FROM STREQUAL "source")
+    FetchContent_Declare(JUCE
+        GIT_REPOSITORY ${QUORVANE_JUCE_REPOSITORY}
+        GIT_TAG ${QUORVANE_JUCE_TAG}
+        GIT_SHALLOW TRUE)
+    # A fixed tag never moves: once fetched, later configures need no network.
+    set(FETCHCONTENT_UPDATES_DISCONNECTED_JUCE ON CACHE BOOL "Do not look for updates of the fetched JUCE tag")
     FetchContent_MakeAvailable(JUCE)
-    set(QUORVANE_JUCE_ORIGIN "local source tree ${FETCHCONTENT_SOURCE_DIR_JUCE}")
+    if(FETCHCONTENT_SOURCE_DIR_JUCE)
+        set(QUORVANE_JUCE_ORIGIN "the source tree ${FETCHCONTENT_SOURCE_DIR_JUCE}")
+    else()
+        set(QUORVANE_JUCE_ORIGIN "tag ${QUORVANE_JUCE_TAG} fetched from ${QUORVANE_JUCE_REPOSITORY}")
+    endif()
 else()
     find_package(JUCE CONFIG QUIET)
-    if(JUCE_FOUND)
-        set(QUORVANE_JUCE_ORIGIN "installed package ${JUCE_VERSION} (${JUCE_DIR})")
-    else()
-        FetchContent_Declare(JUCE
-            GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
-            GIT_TAG ${QUORVANE_JUCE_TAG}
-            GIT_SHALLOW TRUE)
-        FetchContent_MakeAvailable(JUCE)
-        set(QUORVANE_JUCE_ORIGIN "fetched ${QUORVANE_JUCE_TAG}")
+    if(NOT JUCE_FOUND)
+        message(FATAL_ERROR "Quorvane: no installed JUCE package found (${QUORVANE_JUCE_REASON}). "
+                            "Install Debian's juce-modules-source, give a JUCE ${QUORVANE_JUCE_TAG} source tree "
+                            "with -DFETCHCONTENT_SOURCE_DIR_JUCE=PATH, or configure with network so it can be fetched.")
     endif()
+    set(QUORVANE_JUCE_ORIGIN "the installed package in ${JUCE_DIR}")
 endif()
-message(STATUS "Quorvane: JUCE from ${QUORVANE_JUCE_ORIGIN}")
+
+_quorvane_juce_version_of("${JUCE_MODULES_DIR}" QUORVANE_JUCE_VERSION)
+message(STATUS "Quorvane: JUCE ${QUORVANE_JUCE_VERSION} from ${QUORVANE_JUCE_ORIGIN} (${QUORVANE_JUCE_REASON})")
+if(QUORVANE_JUCE_FROM STREQUAL "source" AND NOT QUORVANE_JUCE_VERSION STREQUAL QUORVANE_JUCE_TAG)
+    message(WARNING "Quorvane: the plug-in ships with JUCE ${QUORVANE_JUCE_TAG}; this tree holds ${QUORVANE_JUCE_VERSION}")
+endif()
+
+# JUCE's VST3 wrapper up to 7.0.5 copies each bus's channel mapping, a std::vector, in every
+# block it processes (ClientBufferMapperData::setUpInputChannels takes `const auto mapping =
+# map[busIndex];`): one malloc and one free on the host's audio thread per block. JUCE 7.0.6
+# reads the mapping by reference. For a framework that still has the copy, the wrapper is
+# compiled against a fixed copy of that one header, which sits in the build folder before the
+# framework on the include path; the framework's own files are never touched. The wrapper is the
+# only file that includes the header by its module path, so nothing else sees the copy.
+function(_quorvane_read_vst3_channel_mappings_by_reference)
+    set(header juce_audio_processors/format_types/juce_VST3Common.h)
+    set(original "${JUCE_MODULES_DIR}/${header}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+    file(READ "${original}" text)
+    set(copy "const auto mapping = map[busIndex];")
+    string(FIND "${text}" "${copy}" found)
+    if(found EQUAL -1)
+        return()
+    endif()
+
+    string(REPLACE "${copy}" "const auto& mapping = map[busIndex];" text "${text}")
+    set(overlay "${CMAKE_BINARY_DIR}/juce-fixed")
+    file(WRITE "${overlay}/${header}.next" "${text}")
+    # Rewritten only when the text changes, so a re-configure does not rebuild the wrapper.
+    file(COPY_FILE "${overlay}/${header}.next" "${overlay}/${header}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${overlay}/${header}.next")
+    include_directories(BEFORE "${overlay}")
+    message(STATUS "Quorvane: JUCE ${QUORVANE_JUCE_VERSION}'s VST3 wrapper copies a channel mapping in every "
+                   "block; it is built against ${overlay}/${header}, which reads it by reference")
+endfunction()
+_quorvane_read_vst3_channel_mappings_by_reference()
+
+# The VST3 SDK inside JUCE trips GCC's -Wmultichar, a preprocessor warning that JUCE's warning
+# pragmas cannot silence. Seen as system headers, the SDK's files stay quiet; our own sources
+# keep every warning.
+include_directories(SYSTEM "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 
 # Debian's JUCE builds its image, FLAC and Ogg Vorbis code against the system libraries
 # instead of the copies bundled with JUCE. JUCE's own targets link the image libraries

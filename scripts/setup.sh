@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds Quorvane.vst3 in Release and installs it
-# where VST3 hosts find it.
+# The main job: installs what is missing, builds Quorvane.vst3 (and on Linux Quorvane.lv2) in
+# Release and installs them where VST3 and LV2 hosts find them. QUORVANE_JUCE_SOURCE_DIR and
+# QUORVANE_JUCE choose the JUCE to build with (see "JUCE" in the README).
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 build_dir="${QUORVANE_BUILD_DIR:-$QUORVANE_ROOT/build/release}"
 
 install_packages "${QUORVANE_BUILD_PACKAGES[@]}"
-install_juce_if_available
+install_juce_package_for "$QUORVANE_JUCE"
 
-say "configuring in ${build_dir#"$QUORVANE_ROOT"/}"
-cmake -S "$QUORVANE_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=ON >/dev/null
+configure "$build_dir" "$QUORVANE_JUCE" -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=ON
 
-say "building"
+say "building with $(juce_of "$build_dir")"
 cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
 
-bundle="$build_dir/Quorvane_artefacts/Release/VST3/Quorvane.vst3"
-[ -d "$bundle" ] || die "the build produced no bundle at $bundle"
+# Replaces an earlier copy of the bundle in the folder where hosts look for it.
+install_bundle() {
+    local bundle="$1" destination="$2"
+    [ -d "$bundle" ] || die "the build produced no bundle at $bundle"
+    mkdir -p "$destination"
+    rm -rf "${destination:?}/$(basename "$bundle")"
+    cp -R "$bundle" "$destination/"
+    say "installed $destination/$(basename "$bundle")"
+}
 
-destination="$(vst3_install_dir)"
-mkdir -p "$destination"
-rm -rf "$destination/Quorvane.vst3"
-cp -R "$bundle" "$destination/"
-say "installed $destination/Quorvane.vst3"
+artefacts="$build_dir/Quorvane_artefacts/Release"
+install_bundle "$artefacts/VST3/Quorvane.vst3" "$(vst3_install_dir)"
+# The LV2 plug-in is built on Linux only (see QUORVANE_BUILD_LV2).
+if [ "$(uname -s)" = Linux ]; then
+    install_bundle "$artefacts/LV2/Quorvane.lv2" "$(lv2_install_dir)"
+fi
+say "built with $(juce_origin_of "$build_dir")"
 
 # Let a new user hear and see the effect at once: render a few seconds of the project's own
 # example material through the plug-in just installed.

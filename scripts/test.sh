@@ -1,43 +1,85 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the signal chain, the processor, state and editor
-# in-process, and the built bundle through JUCE's VST3 hosting under a virtual X display.
+# in-process, the built bundle through JUCE's VST3 hosting under a virtual X display, and the
+# state tests again under the sanitizers.
+#
+# QUORVANE_TEST_JUCE lists the JUCE choices to run the whole suite with, one after the other
+# (auto, source, installed; see "JUCE" in the README). The default is QUORVANE_JUCE, which is
+# auto unless set: the JUCE the build finds. CI runs "source installed": JUCE 8.0.6, then
+# Debian's packaged 7.0.5.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
-build_dir="${QUORVANE_TEST_BUILD_DIR:-$QUORVANE_ROOT/build/test}"
+# JUCE 7's juce_core.cpp embeds the time it was compiled at, which no test reads: ccache may reuse
+# it rather than compile the module again on every run.
+export CCACHE_SLOPPINESS=time_macros
+
+read -r -a choices <<< "${QUORVANE_TEST_JUCE:-$QUORVANE_JUCE}"
+[ "${#choices[@]}" -gt 0 ] || die "QUORVANE_TEST_JUCE names no JUCE to test with"
 
 install_packages "${QUORVANE_BUILD_PACKAGES[@]}" "${QUORVANE_TEST_PACKAGES[@]}"
-install_juce_if_available
-
-say "configuring in ${build_dir#"$QUORVANE_ROOT"/}"
-cmake -S "$QUORVANE_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_WARNINGS_AS_ERRORS=ON >/dev/null
-
-say "building"
-cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
+install_juce_package_for "${choices[@]}"
 
 source "$QUORVANE_ROOT/scripts/lib/display.sh"
 start_virtual_display
 trap stop_virtual_display EXIT
 
-say "running the tests"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300
+# The whole suite with one JUCE. The first choice builds everything; later ones leave out the
+# benchmarks, which no test runs, to keep CI short.
+test_with() {
+    local choice="$1" first="$2"
+    local suffix=""
+    [ "$choice" = auto ] || suffix="-$choice"
+    local build_dir="${QUORVANE_TEST_BUILD_DIR:-$QUORVANE_ROOT/build/test}$suffix"
+    local sanitize_dir="$build_dir-sanitize"
+    [ -z "${QUORVANE_SANITIZE_BUILD_DIR:-}" ] || sanitize_dir="$QUORVANE_SANITIZE_BUILD_DIR$suffix"
+    local benchmarks=ON
+    [ "$first" = yes ] || benchmarks=OFF
 
-# The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged or
-# hostile project could cause in the host (overreads, stack overflows, heap corruption) even
-# when the plain build survives them. Only the unit-test executable is built, unoptimised and
-# with line tables only: that compiles JUCE's modules in about two thirds of the time -O1 takes,
-# and the state tests still run in seconds.
-sanitize_dir="${QUORVANE_SANITIZE_BUILD_DIR:-$QUORVANE_ROOT/build/test-sanitize}"
-say "configuring the sanitizer build in ${sanitize_dir#"$QUORVANE_ROOT"/}"
-cmake -S "$QUORVANE_ROOT" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
-    -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
-    -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF >/dev/null
+    timed "configure ($choice)" configure "$build_dir" "$choice" -DCMAKE_BUILD_TYPE=Release \
+        -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_BUILD_BENCHMARKS="$benchmarks"
+    local juce
+    juce="$(juce_of "$build_dir")"
 
-say "building the unit tests with the sanitizers"
-cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests
+    say "building with $juce"
+    timed "build ($juce)" cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
 
-say "running the state tests under the sanitizers"
-ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
-UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    ctest --test-dir "$sanitize_dir" --tests-regex '^State' --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300
+    say "running the tests with $juce"
+    timed "tests ($juce)" ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300
+
+    # The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged
+    # or hostile project could cause in the host (overreads, stack overflows, heap corruption)
+    # even when the plain build survives them. Only the unit-test executable is built,
+    # unoptimised and with line tables only: that compiles JUCE's modules in about two thirds of
+    # the time -O1 takes, and the state tests still run in seconds. clang, where there is one,
+    # compiles them so in less than half the time GCC takes.
+    local compilers=()
+    if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+        compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fi
+    timed "configure the sanitizer build ($juce)" configure "$sanitize_dir" "$choice" "${compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
+        -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
+        -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF
+
+    say "building the unit tests with the sanitizers and $juce"
+    timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests
+
+    say "running the state tests under the sanitizers with $juce"
+    ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        timed "sanitizer tests ($juce)" ctest --test-dir "$sanitize_dir" --tests-regex '^State' --output-on-failure \
+            --parallel "$QUORVANE_JOBS" --timeout 300
+    QUORVANE_TESTED+=("$(juce_origin_of "$build_dir")")
+}
+
+QUORVANE_TESTED=()
+first=yes
+for choice in "${choices[@]}"; do
+    test_with "$choice" "$first"
+    first=no
+done
+
+report_stage_times
+for tested in "${QUORVANE_TESTED[@]}"; do
+    say "all tests passed with $tested"
+done

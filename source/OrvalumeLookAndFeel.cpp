@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -10,6 +11,13 @@ const juce::String macroSliderName { "macro" };
 const juce::String rotatedCaptionName { "cloudAmountCaption" };
 
 constexpr float valueBoxFontHeight = 22.0f;
+
+// A tooltip line may be half the window wide; its text sits this far inside the slip's edge.
+constexpr float tooltipFontHeight = 19.0f;
+constexpr float widestTooltipLine = 330.0f;
+constexpr int tooltipPaddingX = 9, tooltipPaddingY = 4;
+constexpr juce::uint32 tooltipPaper = 0xFFF2E8D2;
+constexpr juce::uint32 tooltipInk = 0xFF1B2429;
 
 // The eye artwork draws its value mark this far clockwise from straight up.
 constexpr float knobMarkAngle = 0.75762755f;
@@ -45,6 +53,12 @@ OrvalumeLookAndFeel::OrvalumeLookAndFeel()
     setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
     setColour (juce::TextEditor::textColourId, juce::Colour (0xFFFFFFFF));
     setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF1F1F1F));
+
+    // Typing into a value box: no frame round the field, and a caret and selection in the white
+    // of the text rather than the framework's blue.
+    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
+    setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0x47FFFFFF));
+    setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
 }
 
 OrvalumeLookAndFeel::~OrvalumeLookAndFeel() = default;
@@ -166,11 +180,133 @@ juce::Label* OrvalumeLookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
     label->setFont (makeScribbleFont (scribbleTypeface, valueBoxFontHeight));
     // The label makes a fresh text editor for each edit, so its font is set each time one shows.
+    // Typing starts where the value stood: same face, same centring.
     label->onEditorShow = [this, label]
     {
         if (auto* editor = label->getCurrentTextEditor())
+        {
             editor->setFont (makeScribbleFont (scribbleTypeface, valueBoxFontHeight));
+            editor->setJustification (label->getJustificationType());
+        }
     };
     label->setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
     return label;
+}
+
+//==============================================================================
+namespace
+{
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+// Words that must stay on one line: a word holding a digit is joined to the word after it.
+juce::StringArray unbreakablePieces (const juce::String& text)
+{
+    juce::StringArray words;
+    words.addTokens (text, " ", {});
+    words.removeEmptyStrings();
+
+    juce::StringArray pieces;
+    auto joinNext = false;
+    for (const auto& word : words)
+    {
+        if (joinNext && ! pieces.isEmpty())
+            pieces.getReference (pieces.size() - 1) << ' ' << word;
+        else
+            pieces.add (word);
+        joinNext = word.containsAnyOf ("0123456789");
+    }
+    return pieces;
+}
+
+juce::StringArray fillLines (const juce::StringArray& pieces, const juce::Font& font, float width)
+{
+    juce::StringArray lines;
+    for (const auto& piece : pieces)
+    {
+        if (! lines.isEmpty())
+        {
+            auto& last = lines.getReference (lines.size() - 1);
+            const auto longer = last + " " + piece;
+            if (textWidth (font, longer) <= width)
+            {
+                last = longer;
+                continue;
+            }
+        }
+        lines.add (piece);
+    }
+    return lines;
+}
+
+int lineHeightOf (const juce::Font& font)
+{
+    return static_cast<int> (std::ceil (font.getHeight()));
+}
+
+float widestOf (const juce::StringArray& lines, const juce::Font& font)
+{
+    auto widest = 0.0f;
+    for (const auto& line : lines)
+        widest = std::max (widest, textWidth (font, line));
+    return widest;
+}
+} // namespace
+
+juce::Font OrvalumeLookAndFeel::tooltipFont() const
+{
+    return makeScribbleFont (scribbleTypeface, tooltipFontHeight);
+}
+
+juce::StringArray OrvalumeLookAndFeel::tooltipLines (const juce::String& text) const
+{
+    const auto font = tooltipFont();
+    const auto pieces = unbreakablePieces (text);
+    const auto lineCount = fillLines (pieces, font, widestTooltipLine).size();
+
+    // The narrowest width that needs no more lines than the widest does gives even lines.
+    auto low = 0.0f, high = widestTooltipLine;
+    while (high - low > 1.0f)
+    {
+        const auto mid = 0.5f * (low + high);
+        (fillLines (pieces, font, mid).size() <= lineCount ? high : low) = mid;
+    }
+    return fillLines (pieces, font, high);
+}
+
+juce::Rectangle<int> OrvalumeLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                            juce::Rectangle<int> parentArea)
+{
+    const auto font = tooltipFont();
+    const auto lines = tooltipLines (tipText);
+    const auto width = static_cast<int> (std::ceil (widestOf (lines, font))) + 2 * tooltipPaddingX;
+    const auto height = lineHeightOf (font) * lines.size() + 2 * tooltipPaddingY;
+
+    // Beside the pointer, on the side of the window with more room.
+    const auto x = screenPos.x > parentArea.getCentreX() ? screenPos.x - (width + 12) : screenPos.x + 24;
+    const auto y = screenPos.y > parentArea.getCentreY() ? screenPos.y - (height + 6) : screenPos.y + 6;
+    return juce::Rectangle<int> (x, y, width, height).constrainedWithin (parentArea);
+}
+
+void OrvalumeLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    // The tooltip window is opaque: the slip fills all of it.
+    const juce::Rectangle<int> slip { width, height };
+    g.fillAll (juce::Colour (tooltipPaper));
+    g.setColour (juce::Colour (tooltipInk).withAlpha (0.12f));
+    g.fillRect (slip.withTop (height - 3));
+    g.setColour (juce::Colour (tooltipInk).withAlpha (0.75f));
+    g.drawRect (slip, 1);
+
+    const auto font = tooltipFont();
+    const auto lineHeight = lineHeightOf (font);
+    g.setFont (font);
+    g.setColour (juce::Colour (tooltipInk));
+    auto area = slip.reduced (tooltipPaddingX, tooltipPaddingY);
+    for (const auto& line : tooltipLines (text))
+        g.drawText (line, area.removeFromTop (lineHeight), juce::Justification::centred, false);
 }

@@ -27,6 +27,16 @@ public:
                            juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    // Tooltips are a slip of the card's paper with the text in pencil-black scribble.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // The lines a tooltip is set in: as even in length as the widest line allows, and never
+    // broken after a number, so that a value keeps its unit ("20-500 Hz", "12 dB/oct").
+    juce::StringArray tooltipLines (const juce::String& text) const;
+    juce::Font tooltipFont() const;
+
     const juce::Image knobImage;
     const juce::Typeface::Ptr scribbleTypeface;
 

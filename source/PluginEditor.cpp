@@ -260,6 +260,12 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
 
     monoBelowAttachment = std::make_unique<SliderAttachment> (state, "mono_below", monoBelowSlider);
 
+    // The look-and-feel was installed before these controls joined the window, and JUCE tells
+    // a component about its look-and-feel only when it is set, not when the component is
+    // added later. Until told, each slider keeps the value box it made while it stood alone,
+    // in the framework's default look; telling them now has them make ours.
+    sendLookAndFeelChange();
+
     resized();
 
     // A peak gathered while no editor was open is stale.

@@ -26,6 +26,7 @@ constexpr juce::uint32 magicNumber = 0x21324356; // "VC2!" in file order
 //   skips characters it has not checked, steps over a closing quote, or runs off the end of
 //   the text, after which it would see different markup than this scan;
 // - names are plain ASCII and attribute values are quoted, so both agree on where a tag ends;
+// - an element has at most maximumAttributesPerElement attributes (see StateBlock.h);
 // - no attribute appears twice in a tag: the framework reads the first one but saves the last,
 //   so a project would reopen with other values than it was saved with.
 // Text that breaks a rule is not a usable state block anyway.
@@ -213,6 +214,9 @@ private:
 
             attributeNames.emplace_back (nameStart, static_cast<std::size_t> (position - nameStart));
 
+            if (attributeNames.size() > maximumAttributesPerElement)
+                return false;
+
             skipWhitespace();
 
             if (! startsWith ("="))
@@ -386,6 +390,28 @@ std::optional<double> replacementValue (const juce::RangedAudioParameter& parame
     // back the same, a float is.
     return exponentCut ? std::optional<double> (static_cast<float> (value)) : std::nullopt;
 }
+
+// The tree the XML describes, with every attribute a string property of the same name. The
+// framework's own conversion takes an attribute whose name starts with "base64:" for binary
+// data and believes the byte count written in front of its value: "-1.A" asks for 2^64 - 1
+// bytes, which throws out of the host's call, and "500000000.A" takes half a gigabyte on load
+// and two thirds of one more in every save. Kept as the text it is, such an attribute weighs
+// what it is written with and is saved back exactly as it came. The recursion is as deep as the
+// markup scan lets the XML be.
+juce::ValueTree treeOf (const juce::XmlElement& xml)
+{
+    juce::ValueTree tree (xml.getTagName());
+
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+
+    // A value tree has no text, so text and CDATA between the elements have no place in it.
+    for (const auto* child : xml.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (treeOf (*child), nullptr);
+
+    return tree;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes)
@@ -425,7 +451,7 @@ void restore (juce::AudioProcessorValueTreeState& parameterState, const juce::Xm
     if (! xml.getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (xml);
+    auto tree = treeOf (xml);
 
     for (auto* parameter : parametersInIdOrder (parameterState))
     {

@@ -3,18 +3,34 @@ set -euo pipefail
 
 QUORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 QUORVANE_JOBS="${QUORVANE_JOBS:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}"
+# JUCE 8 builds its juceaide tool while configuring, with a `cmake --build` of its own.
+export CMAKE_BUILD_PARALLEL_LEVEL="$QUORVANE_JOBS"
+# Builds with debug information (juceaide, the sanitizer build) may share ccache's results between
+# build folders; only the compile directory recorded in their debug information differs.
+export CCACHE_NOHASHDIR=1
 
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
-# Packages for building the plug-in (and the render tool).
-QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates libhwy-dev
+# Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap.
+QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache libhwy-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
-# tools that capture it, clang for the fuzzer.
+# tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
+# lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv) and a
+# JACK server for jalv.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang)
+    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2)
+
+# Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
+# source tree, QUORVANE_JUCE is auto (the default), source or installed.
+QUORVANE_JUCE="${QUORVANE_JUCE:-auto}"
+if [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
+    [ -d "$QUORVANE_JUCE_SOURCE_DIR/modules/juce_core" ] \
+        || die "QUORVANE_JUCE_SOURCE_DIR=$QUORVANE_JUCE_SOURCE_DIR holds no JUCE source tree"
+    QUORVANE_JUCE_SOURCE_DIR="$(cd "$QUORVANE_JUCE_SOURCE_DIR" && pwd)"
+fi
 
 # Installs whatever of the given Debian/Ubuntu packages is missing. Does nothing on other
 # systems (see the README for macOS).
@@ -34,21 +50,82 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# JUCE comes from the distribution where it has a package (Debian's juce-modules-source);
-# elsewhere CMake fetches the pinned release.
-install_juce_if_available() {
+# The distribution's JUCE package (Debian's juce-modules-source) is the build's fallback when
+# JUCE 8.0.6 cannot be fetched. Installed when one of the given choices of JUCE may fall back
+# to it, and the system has it.
+install_juce_package_for() {
+    local choice needed=no
+    for choice in "$@"; do
+        case "$choice" in
+            installed) needed=yes ;;
+            auto) [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ] || needed=yes ;;
+        esac
+    done
+    [ "$needed" = yes ] || return 0
     command -v apt-cache >/dev/null 2>&1 || return 0
-    if dpkg-query -W -f='${Status}' juce-modules-source 2>/dev/null | grep -q "install ok installed"; then
-        return 0
-    fi
+    dpkg-query -W -f='${Status}' juce-modules-source 2>/dev/null | grep -q "install ok installed" && return 0
+
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get update -qq || true
     if apt-cache show juce-modules-source >/dev/null 2>&1; then
         install_packages juce-modules-source
     else
         say "no JUCE package here: the build fetches JUCE 8.0.6"
     fi
+}
+
+# configure BUILD_DIR CHOICE [CMAKE_ARGUMENTS...]: configures a build folder for the JUCE
+# CHOICE (auto, source or installed) and says which JUCE it uses and where it comes from. The
+# whole log is kept in BUILD_DIR/configure.log.
+configure() {
+    local build_dir="$1" choice="$2"
+    shift 2
+    local options=(-G Ninja "-DQUORVANE_JUCE=$choice")
+    if [ "$choice" != installed ] && [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
+        options+=("-DFETCHCONTENT_SOURCE_DIR_JUCE=$QUORVANE_JUCE_SOURCE_DIR")
+    fi
+    if command -v ccache >/dev/null 2>&1; then
+        options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+
+    say "configuring in ${build_dir#"$QUORVANE_ROOT"/}"
+    mkdir -p "$build_dir"
+    if ! cmake -S "$QUORVANE_ROOT" -B "$build_dir" "${options[@]}" "$@" >"$build_dir/configure.log" 2>&1; then
+        cat "$build_dir/configure.log" >&2
+        die "configuring ${build_dir#"$QUORVANE_ROOT"/} failed"
+    fi
+    local line
+    while IFS= read -r line; do
+        say "${line#-- Quorvane: }"
+    done < <(grep -E '^-- Quorvane: JUCE ' "$build_dir/configure.log")
+}
+
+# The JUCE a configured build folder uses, as "JUCE 8.0.6", and with where it came from.
+juce_of() {
+    juce_origin_of "$1" | grep -oE '^JUCE [0-9.]+'
+}
+
+juce_origin_of() {
+    grep -m1 -E '^-- Quorvane: JUCE [0-9.]+ from ' "$1/configure.log" | sed 's/^-- Quorvane: //'
+}
+
+# timed NAME COMMAND...: runs the command and notes how long it took under NAME.
+QUORVANE_STAGE_TIMES=()
+timed() {
+    local name="$1" start=$SECONDS
+    shift
+    "$@"
+    local seconds=$((SECONDS - start))
+    QUORVANE_STAGE_TIMES+=("$(printf '%-44s %3d min %02d s' "$name" $((seconds / 60)) $((seconds % 60)))")
+}
+
+report_stage_times() {
+    local line
+    say "time per stage ($QUORVANE_JOBS jobs):"
+    for line in "${QUORVANE_STAGE_TIMES[@]}"; do
+        printf '    %s\n' "$line" >&2
+    done
 }
 
 # Where VST3 hosts look for plug-ins of the current user.
@@ -58,3 +135,6 @@ vst3_install_dir() {
         *) echo "$HOME/.vst3" ;;
     esac
 }
+
+# Where LV2 hosts look for plug-ins of the current user.
+lv2_install_dir() { echo "$HOME/.lv2"; }

@@ -7,11 +7,20 @@
 #include "StateBlockBytes.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quorvane::testing
 {
+// The most the framework's XML writer makes of one byte of text: a quote inside a value
+// becomes "&quot;".
+constexpr size_t largestEscapeBytes = 6;
+
+// Room for the nine entries a save appends for parameters a block lacks, each with the longest
+// text of a number.
+constexpr size_t appendedEntriesBytes = 9 * 64;
+
 // The values the audio thread reads, in host order.
 inline std::vector<float> liveValues (OrvalumeAudioProcessor& processor)
 {
@@ -67,6 +76,13 @@ inline std::string restoreAndCheck (OrvalumeAudioProcessor& processor, const voi
 
     const auto valuesAfter = liveValues (processor);
     const auto saved = savedState (processor);
+
+    // A save writes what the block held, escaped, and entries for the parameters it lacked;
+    // nothing written inside the block may make it bigger than that.
+    if (saved.getSize() > largestEscapeBytes * static_cast<size_t> (sizeInBytes) + appendedEntriesBytes)
+        return "the save after an accepted block of " + std::to_string (sizeInBytes) + " bytes takes "
+             + std::to_string (saved.getSize());
+
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
     const auto savedText = "\nsaved: " + std::string (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);

@@ -2,6 +2,7 @@
 // running on another thread: it paints the artwork and the live meter, and survives being
 // opened and closed again and again. The screenshot is kept for a look by eye.
 #include "PluginHost.h"
+#include "support/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace
 {
+using quorvane::testing::screenshotFolder;
+
 const juce::File bundle { QUORVANE_TEST_BUNDLE };
 
 constexpr double sampleRate = 48000.0;
@@ -77,33 +80,13 @@ std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstanc
     return editor;
 }
 
-juce::File screenshotFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
-}
-
 // Captures one X window, children included, into a PNG and decodes it; on failure the image
 // is invalid and the capture's messages are in `problem`.
 juce::Image captureWindow (juce::Component& window, const juce::File& png, juce::String& problem)
 {
-    png.getParentDirectory().createDirectory();
     window.toFront (false); // what covers the window would be captured instead
     const auto id = reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle());
-    const auto command = "xwd -silent -id " + juce::String (static_cast<juce::int64> (id)) + " | xwdtopnm | pnmtopng > "
-                       + png.getFullPathName().quoted();
-    // A window that the X server has not mapped yet cannot be captured: try again a little later.
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        png.deleteFile();
-        juce::ChildProcess capture;
-        if (! capture.start (juce::StringArray { "sh", "-c", command }, juce::ChildProcess::wantStdErr))
-            break;
-        problem = capture.readAllProcessOutput();
-        if (auto image = juce::ImageFileFormat::loadFrom (png); image.isValid())
-            return image;
-        runMessageLoop (200);
-    }
-    return {};
+    return quorvane::testing::captureXWindow (id, png, problem, [] { runMessageLoop (200); });
 }
 
 int distance (juce::Colour a, juce::Colour b)

@@ -1,6 +1,7 @@
 // The built Quorvane.vst3 as a host sees it: scanned, instantiated and driven through
 // JUCE's VST3 hosting, which talks to the bundle only through the VST3 interfaces.
 #include "PluginHost.h"
+#include "support/FrameworkFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ protected:
 
 TEST (HostScan, ReportsTheIdentityOfAStereoEffect)
 {
+    const auto* facts = quorvane::testing::factsOfThisFramework();
+    ASSERT_NE (facts, nullptr) << "nothing recorded about JUCE " << quorvane::testing::thisFrameworkVersion();
+
     const auto description = scanBundle();
     EXPECT_EQ (description.name, "Quorvane");
     EXPECT_EQ (description.manufacturerName, "Vorlen Plugins");
@@ -49,8 +53,25 @@ TEST (HostScan, ReportsTheIdentityOfAStereoEffect)
     EXPECT_EQ (description.category, "Fx|Stereo");
     EXPECT_EQ (description.pluginFormatName, "VST3");
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+    // A scanner that reads moduleinfo.json learns no channel counts from it; one that loads the
+    // plug-in asks its buses.
+    const int scannedChannels = facts->writesModuleInfo ? 0 : 2;
+    EXPECT_EQ (description.numInputChannels, scannedChannels);
+    EXPECT_EQ (description.numOutputChannels, scannedChannels);
+
+    // The instance a host creates from that description, before it asks for any layout.
+    juce::VST3PluginFormat format;
+    juce::String error;
+    const auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_EQ (instance->getBusCount (true), 1);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
 TEST_F (HostedQuorvane, AnswersTheHostsQuestions)

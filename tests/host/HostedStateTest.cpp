@@ -145,3 +145,35 @@ TEST (HostedState, UnusableBlocksChangeNothing)
         EXPECT_EQ (pluginBlock (hostState (*plugin)), own) << what;
     }
 }
+
+// JUCE reads an attribute whose name starts with "base64:" as binary data and allocates the
+// size its value starts with: "-1" aborted the host, and half a gigabyte made its next save
+// take minutes and gigabytes of memory and write 0.9 GB. The plug-in keeps such an attribute
+// as the text it is.
+TEST (HostedState, AttributesNamedAsBinaryDataAreKeptAsText)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    constexpr size_t width = 2; // in ids
+    const auto widthDefault = shownValues (*plugin)[width];
+    setEveryParameter (*plugin);
+    const auto saved = hostState (*plugin);
+    auto expectedShown = shownValues (*plugin);
+    expectedShown[width] = widthDefault; // the entry for width has no value
+
+    for (const std::string attribute : { R"(base64:x="-1.0")", R"(base64:x="500000000.A")" })
+    {
+        setEveryParameter (*plugin);
+        const auto block = blockWith (R"(<?xml version="1.0" encoding="UTF-8"?> <QUORVANE_STATE><PARAM id="width" )"
+                                      + attribute + "/></QUORVANE_STATE>");
+        const auto hosted = withPluginBlock (saved, block);
+        plugin->setStateInformation (hosted.getData(), static_cast<int> (hosted.getSize()));
+        EXPECT_EQ (shownValues (*plugin), expectedShown) << attribute;
+
+        const auto savedAfterwards = hostState (*plugin);
+        const auto own = pluginBlock (savedAfterwards);
+        const std::string ownText (static_cast<const char*> (own.getData()), own.getSize());
+        EXPECT_LT (savedAfterwards.getSize(), 2048u) << attribute;
+        EXPECT_NE (ownText.find ("<PARAM id=\"width\" " + attribute + " value=\"100.0\"/>"), std::string::npos) << attribute << " in " << ownText;
+    }
+}

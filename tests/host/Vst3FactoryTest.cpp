@@ -1,22 +1,47 @@
-// The bundle's VST3 factory read directly through the SDK interfaces, as a host's scanner
-// reads it: vendor, flags, and the three classes with the identifiers that saved projects
-// refer to. Changing any of these would orphan every project that uses the plug-in.
+// The bundle's VST3 factory read directly through the SDK interfaces, as a host's scanner reads
+// it, and the moduleinfo.json that scanners read instead where the bundle carries one: vendor,
+// flags, and the classes with the identifiers that saved projects refer to. Changing any of these
+// would orphan every project that uses the plug-in.
+#include "support/FrameworkFacts.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #if defined(__linux__)
- JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wzero-as-null-pointer-constant", "-Wnon-virtual-dtor")
  #include <pluginterfaces/base/ipluginbase.h>
- JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+ #if __has_include(<public.sdk/source/vst/moduleinfo/moduleinfoparser.h>)
+  #include <public.sdk/source/vst/moduleinfo/moduleinfoparser.h>
+  #define QUORVANE_HAS_MODULEINFO_PARSER 1
+ #endif
 
  #include <dlfcn.h>
 
  #include <array>
- #include <cstring>
+ #include <sstream>
+ #include <string>
+ #include <tuple>
 
 namespace
 {
 using namespace Steinberg;
+
+const juce::File bundle { QUORVANE_TEST_BUNDLE };
+
+// Each class identifier is four big-endian words: two that the framework fixes for the kind of
+// class (for a plug-in that replaces no VST2 plug-in), the manufacturer code "Vrln" and the
+// plug-in code "Qrvn". The factory lists the classes in this order.
+struct ExpectedClass
+{
+    const char* category;
+    std::array<uint32, 4> id;
+    const char* subCategories;
+};
+
+const std::array<ExpectedClass, 3> expectedClasses { {
+    { "Audio Module Class", { 0xABCDEF01u, 0x9182FAEBu, 0x56726C6Eu, 0x5172766Eu }, "Fx|Stereo" },
+    { "Component Controller Class", { 0xABCDEF01u, 0x1234ABCDu, 0x56726C6Eu, 0x5172766Eu }, "Fx|Stereo" },
+    { "Plugin Compatibility Class", { 0xABCDEF01u, 0xC0DEF00Du, 0x56726C6Eu, 0x5172766Eu }, "" },
+} };
 
 std::array<uint32, 4> words (const TUID id)
 {
@@ -31,7 +56,7 @@ struct LoadedModule
 {
     LoadedModule()
     {
-        const auto binary = juce::File (QUORVANE_TEST_BUNDLE).getChildFile ("Contents/x86_64-linux/Quorvane.so");
+        const auto binary = bundle.getChildFile ("Contents/x86_64-linux/Quorvane.so");
         handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
@@ -56,10 +81,19 @@ struct LoadedModule
     bool entered = false;
     IPluginFactory* factory = nullptr;
 };
+
+const quorvane::testing::FrameworkFacts* facts()
+{
+    const auto* found = quorvane::testing::factsOfThisFramework();
+    EXPECT_NE (found, nullptr) << "nothing recorded about JUCE " << quorvane::testing::thisFrameworkVersion();
+    return found;
+}
 } // namespace
 
-TEST (Vst3Factory, PublishesTheVendorAndTheThreeClassesWithStableIds)
+TEST (Vst3Factory, PublishesTheVendorAndEachClassInOrderWithItsStableId)
 {
+    const auto* framework = facts();
+    ASSERT_NE (framework, nullptr);
     const LoadedModule module;
     ASSERT_NE (module.handle, nullptr) << dlerror();
     ASSERT_TRUE (module.entered);
@@ -72,40 +106,80 @@ TEST (Vst3Factory, PublishesTheVendorAndTheThreeClassesWithStableIds)
     EXPECT_STREQ (info.email, "");
     EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
 
-    struct Expected { const char* category; uint32 first; uint32 second; };
-    const std::array<Expected, 3> expected { {
-        { "Audio Module Class", 0xABCDEF01u, 0x9182FAEBu },
-        { "Component Controller Class", 0xABCDEF01u, 0x1234ABCDu },
-        { "Plugin Compatibility Class", 0xABCDEF01u, 0xC0DEF00Du },
-    } };
-
-    const auto count = module.factory->countClasses();
-    ASSERT_GE (count, 2);
-    for (int32 i = 0; i < count && i < 3; ++i)
-    {
-        PClassInfo classInfo {};
-        ASSERT_EQ (module.factory->getClassInfo (i, &classInfo), kResultOk);
-        const auto& e = expected[static_cast<size_t> (i)];
-        EXPECT_STREQ (classInfo.category, e.category);
-        if (i < 2)
-        {
-            EXPECT_STREQ (classInfo.name, "Quorvane");
-            EXPECT_EQ (classInfo.cardinality, PClassInfo::kManyInstances);
-        }
-        const auto id = words (classInfo.cid);
-        EXPECT_EQ (id[0], e.first) << e.category;
-        EXPECT_EQ (id[1], e.second) << e.category;
-        EXPECT_EQ (id[2], 0x56726C6Eu) << e.category << ": the manufacturer code Vrln";
-        EXPECT_EQ (id[3], 0x5172766Eu) << e.category << ": the plug-in code Qrvn";
-    }
-
+    // JUCE 8 lists its "Plugin Compatibility Class" after the two of JUCE 7.
+    ASSERT_EQ (module.factory->countClasses(), framework->factoryClasses);
     FUnknownPtr<IPluginFactory2> factory2 (module.factory);
     ASSERT_TRUE (factory2);
-    PClassInfo2 audioClass {};
-    ASSERT_EQ (factory2->getClassInfo2 (0, &audioClass), kResultOk);
-    EXPECT_STREQ (audioClass.subCategories, "Fx|Stereo");
-    EXPECT_STREQ (audioClass.vendor, "Vorlen Plugins");
-    EXPECT_STREQ (audioClass.version, "1.0.5");
-    EXPECT_EQ (audioClass.classFlags, 0u);
+    for (int32 i = 0; i < framework->factoryClasses; ++i)
+    {
+        const auto& expected = expectedClasses.at (static_cast<size_t> (i));
+        PClassInfo classInfo {};
+        PClassInfo2 classInfo2 {};
+        ASSERT_EQ (module.factory->getClassInfo (i, &classInfo), kResultOk);
+        ASSERT_EQ (factory2->getClassInfo2 (i, &classInfo2), kResultOk);
+        for (const auto& [category, name, cid, cardinality] : { std::tuple { classInfo.category, classInfo.name, classInfo.cid, classInfo.cardinality },
+                                                                std::tuple { classInfo2.category, classInfo2.name, classInfo2.cid, classInfo2.cardinality } })
+        {
+            EXPECT_STREQ (category, expected.category);
+            EXPECT_STREQ (name, "Quorvane") << expected.category;
+            EXPECT_EQ (words (cid), expected.id) << expected.category;
+            EXPECT_EQ (cardinality, PClassInfo::kManyInstances) << expected.category;
+        }
+        EXPECT_STREQ (classInfo2.subCategories, expected.subCategories) << expected.category;
+        EXPECT_STREQ (classInfo2.vendor, "Vorlen Plugins") << expected.category;
+        EXPECT_STREQ (classInfo2.version, "1.0.5") << expected.category;
+        EXPECT_EQ (classInfo2.classFlags, 0u) << expected.category;
+    }
+}
+
+TEST (Vst3ModuleInfo, DescribesTheSameFactoryForScanners)
+{
+    const auto* framework = facts();
+    ASSERT_NE (framework, nullptr);
+    const auto file = bundle.getChildFile ("Contents/Resources/moduleinfo.json");
+    if (! framework->writesModuleInfo)
+    {
+        EXPECT_FALSE (file.exists()) << "JUCE " << quorvane::testing::thisFrameworkVersion() << " was not known to write it";
+        return;
+    }
+
+ #if QUORVANE_HAS_MODULEINFO_PARSER
+    // Read with the SDK's own parser, the one JUCE's scanner uses.
+    ASSERT_TRUE (file.existsAsFile());
+    std::ostringstream errors;
+    const auto info = ModuleInfoLib::parseJson (file.loadFileAsString().toStdString(), &errors);
+    ASSERT_TRUE (info.has_value()) << errors.str();
+
+    EXPECT_EQ (info->name, "Quorvane");
+    EXPECT_EQ (info->version, "1.0.5");
+    EXPECT_EQ (info->factoryInfo.vendor, "Vorlen Plugins");
+    EXPECT_EQ (info->factoryInfo.url, "");
+    EXPECT_EQ (info->factoryInfo.email, "");
+    EXPECT_EQ (info->factoryInfo.flags, PFactoryInfo::kUnicode);
+    EXPECT_TRUE (info->compatibility.empty()) << "the plug-in replaces no older one";
+
+    ASSERT_EQ (info->classes.size(), static_cast<size_t> (framework->factoryClasses));
+    for (size_t i = 0; i < info->classes.size(); ++i)
+    {
+        const auto& listed = info->classes[i];
+        const auto& expected = expectedClasses.at (i);
+        juce::String cid;
+        for (auto word : expected.id)
+            cid << juce::String::toHexString (static_cast<juce::int64> (word)).paddedLeft ('0', 8).toUpperCase();
+        EXPECT_EQ (listed.category, expected.category);
+        EXPECT_EQ (listed.cid, cid.toStdString()) << expected.category;
+        EXPECT_EQ (listed.name, "Quorvane") << expected.category;
+        EXPECT_EQ (listed.vendor, "Vorlen Plugins") << expected.category;
+        EXPECT_EQ (listed.version, "1.0.5") << expected.category;
+        std::string subCategories;
+        for (const auto& subCategory : listed.subCategories)
+            subCategories += (subCategories.empty() ? "" : "|") + subCategory;
+        EXPECT_EQ (subCategories, expected.subCategories) << expected.category;
+        EXPECT_EQ (listed.flags, 0u) << expected.category;
+        EXPECT_EQ (listed.cardinality, PClassInfo::kManyInstances) << expected.category;
+    }
+ #else
+    FAIL() << "this JUCE writes moduleinfo.json but bundles no parser for it";
+ #endif
 }
 #endif

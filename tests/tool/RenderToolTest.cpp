@@ -1,213 +1,24 @@
 // quorvane-render run as a user runs it: a child process on real files, with the freshly built
 // bundle. Every failure must leave OUT as it was and no temporary file behind.
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_graphics/juce_graphics.h>
+#include "AudioBytes.h"
+#include "ToolRun.h"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <fcntl.h>
-#if __APPLE__
- #include <util.h>
-#else
- #include <pty.h>
-#endif
-#include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+using namespace tooltest;
 
 namespace
 {
-const juce::File tool { QUORVANE_RENDER_TOOL };
-const juce::File bundle { QUORVANE_TEST_BUNDLE };
-constexpr double pi = 3.141592653589793;
-
-struct ChildSetup
+// A blank capture is black; the editor paints its whole window.
+void expectAPaintedEditor (const juce::File& png)
 {
-    bool withoutDisplay = false;
-    rlim_t fileSizeLimit = 0;     // bytes; 0 for none
-    bool errorsToTerminal = false;  // standard error on a pseudo-terminal, as in a shell
-};
-
-struct Finished
-{
-    int exitCode = -1;
-    int signal = 0;
-    juce::String out, err;
-};
-
-class Child
-{
-public:
-    Child (const juce::StringArray& arguments, const juce::File& folder, ChildSetup setup = {})
-        : outFile (folder.getChildFile ("stdout.txt")), errFile (folder.getChildFile ("stderr.txt"))
-    {
-        std::vector<std::string> strings { tool.getFullPathName().toStdString() };
-        for (const auto& a : arguments)
-            strings.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
-
-        int terminal = -1;
-        if (setup.errorsToTerminal)
-            ::openpty (&terminalReader, &terminal, nullptr, nullptr, nullptr);
-
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::dup2 (::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-            ::dup2 (terminal >= 0 ? terminal : ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-            ::chdir (folder.getFullPathName().toRawUTF8());
-            if (setup.withoutDisplay)
-                ::unsetenv ("DISPLAY");
-            if (setup.fileSizeLimit > 0)
-            {
-                // Writes past the limit fail with EFBIG, as they would with ENOSPC on a full disk.
-                const rlimit limit { setup.fileSizeLimit, setup.fileSizeLimit };
-                ::setrlimit (RLIMIT_FSIZE, &limit);
-                ::signal (SIGXFSZ, SIG_IGN);
-            }
-            ::execv (argv[0], argv.data());
-            ::_exit (127);
-        }
-        if (terminal >= 0)
-            ::close (terminal);
-    }
-
-    void sendSignal (int signalNumber) const { ::kill (pid, signalNumber); }
-
-    Finished wait() const
-    {
-        // What goes to a terminal is read while the child runs, so that it never blocks on it.
-        juce::MemoryOutputStream terminalText;
-        if (terminalReader >= 0)
-        {
-            char buffer[4096];
-            for (ssize_t n; (n = ::read (terminalReader, buffer, sizeof (buffer))) > 0;)
-                terminalText.write (buffer, static_cast<size_t> (n));
-            ::close (terminalReader);
-        }
-
-        int status = 0;
-        ::waitpid (pid, &status, 0);
-        Finished f;
-        if (WIFEXITED (status))
-            f.exitCode = WEXITSTATUS (status);
-        if (WIFSIGNALED (status))
-            f.signal = WTERMSIG (status);
-        f.out = outFile.loadFileAsString();
-        f.err = terminalReader >= 0 ? terminalText.toString() : errFile.loadFileAsString();
-        outFile.deleteFile();
-        errFile.deleteFile();
-        return f;
-    }
-
-private:
-    juce::File outFile, errFile;
-    int terminalReader = -1;
-    pid_t pid = -1;
-};
-
-std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
-{
-    const auto extension = file.getFileExtension();
-    if (extension == ".flac")
-        return std::make_unique<juce::FlacAudioFormat>();
-    if (extension == ".aiff" || extension == ".aif")
-        return std::make_unique<juce::AiffAudioFormat>();
-    return std::make_unique<juce::WavAudioFormat>();
-}
-
-// A test signal that tells the channels apart: 440 Hz on the left, 660 Hz on the right.
-float testSample (int channel, int i, double rate)
-{
-    return channel == 0 ? 0.5f * static_cast<float> (std::sin (2.0 * pi * 440.0 * i / rate))
-                        : 0.3f * static_cast<float> (std::sin (2.0 * pi * 660.0 * i / rate));
-}
-
-void writeAudio (const juce::File& file, int channels, int bits, double rate, double seconds)
-{
-    juce::AudioBuffer<float> buffer { channels, static_cast<int> (seconds * rate) };
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, testSample (ch, i, rate));
-
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer { formatFor (file)->createWriterFor (stream.get(), rate, static_cast<unsigned> (channels), bits, {}, 0) };
-    ASSERT_NE (writer, nullptr) << file.getFileName();
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-struct Audio
-{
-    juce::String format;
-    int bits = 0;
-    bool floating = false;
-    double rate = 0.0;
-    juce::AudioBuffer<float> samples;
-};
-
-Audio readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) };
-    if (reader == nullptr)
-        return {};
-    Audio audio { reader->getFormatName(), static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData, reader->sampleRate,
-                  juce::AudioBuffer<float> (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples)) };
-    reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
-    return audio;
-}
-
-class RenderTool : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-render-test", "");
-        ASSERT_TRUE (folder.createDirectory());
-        writeAudio (file ("in.wav"), 2, 24, 48000.0, 1.0);
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-    // Runs the tool in the test folder with the freshly built bundle.
-    Finished render (juce::StringArray arguments, ChildSetup setup = {}) const
-    {
-        arguments.addArray ({ "--plugin", bundle.getFullPathName() });
-        return Child (arguments, folder, setup).wait();
-    }
-
-    // The names in the folder, so that a leftover temporary file shows up.
-    juce::StringArray names() const
-    {
-        juce::StringArray found;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            found.add (entry.getFile().getFileName());
-        found.sort (false);
-        return found;
-    }
-
-    juce::var reportOf (const juce::String& name) const { return juce::JSON::parse (file (name)); }
-
-    juce::File folder;
-};
-
-void expectOneErrorLine (const Finished& f, const char* mentions)
-{
-    EXPECT_TRUE (f.err.startsWith ("quorvane-render: error: ")) << f.err;
-    EXPECT_EQ (f.err.trimEnd().indexOfChar ('\n'), -1) << f.err;
-    EXPECT_TRUE (f.err.contains (mentions)) << "expected \"" << mentions << "\" in: " << f.err;
+    const auto editor = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (editor.isValid());
+    EXPECT_EQ (editor.getWidth(), 750);
+    EXPECT_EQ (editor.getHeight(), 730);
+    int black = 0;
+    for (int y = 0; y < editor.getHeight(); y += 10)
+        for (int x = 0; x < editor.getWidth(); x += 10)
+            black += editor.getPixelAt (x, y).getBrightness() < 0.02f ? 1 : 0;
+    EXPECT_LT (black, 75 * 73 / 2);
 }
 } // namespace
 
@@ -347,6 +158,9 @@ TEST_F (RenderTool, RefusesBadRequestsWithOneLineAndLeavesNoFileBehind)
     file ("notes.txt").replaceWithText ("not audio");
     ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("in-link.wav"), false));
     ASSERT_EQ (::link (file ("in.wav").getFullPathName().toRawUTF8(), file ("in-hard.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.wav", file ("loop.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (file ("a-folder").createDirectory());
+    const auto tooLong = std::string (300, 'n') + ".wav";
 
     struct Case { std::vector<const char*> arguments; int exitCode; const char* mentions; };
     const std::vector<Case> cases {
@@ -370,6 +184,10 @@ TEST_F (RenderTool, RefusesBadRequestsWithOneLineAndLeavesNoFileBehind)
         { { "in.wav", "out.wav", "--state", "missing.state" }, 1, "cannot read the state file" },
         { { "in.wav", "no-such-folder/out.wav" }, 1, "does not exist" },
         { { "in.wav", "/proc/out.wav" }, 1, "cannot write /proc/out.wav" },
+        { { "in.wav", "loop.wav", "--force" }, 2, "loop.wav exists and is not a plain file" },
+        { { "in.wav", tooLong.c_str() }, 1, "File name too long" },
+        { { "in.wav", "out.wav", "--report", tooLong.c_str() }, 1, "File name too long" },
+        { { "in.wav", "out.wav", "--plot", "a-folder" }, 2, "--plot " },
     };
 
     const auto before = names();
@@ -409,11 +227,160 @@ TEST_F (RenderTool, AFailedWriteIsReportedAndKeepsTheOldOut)
     const auto before = names();
 
     // The output needs about 288 kB; writes stop at 64 kB as on a full disk.
-    const auto result = render ({ "in.wav", "out.wav", "--force" }, { false, 64 * 1024 });
+    ChildSetup fullDisk;
+    fullDisk.fileSizeLimit = 64 * 1024;
+    const auto result = render ({ "in.wav", "out.wav", "--force" }, fullDisk);
     EXPECT_EQ (result.exitCode, 1);
     expectOneErrorLine (result, "cannot write");
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render");
     EXPECT_EQ (names(), before);
+}
+
+// The render itself succeeds; then the last side file cannot be moved into place (its name has
+// become a folder meanwhile). OUT and the side files moved before it must be as they were.
+TEST_F (RenderTool, ASideFileThatCannotBeMovedLeavesEveryFileAsItWas)
+{
+    writeAudio (file ("long.wav"), 2, 16, 48000.0, 60.0);
+    for (auto* name : { "out.wav", "saved.state", "report.json" })
+        file (name).replaceWithText (juce::String ("earlier ") + name);
+    auto before = names();
+    before.add ("plot.png");
+    before.sort (false);
+
+    const Child child { { "long.wav", "out.wav", "--force", "--block", "32", "--save-state", "saved.state", "--report", "report.json",
+                          "--plot", "plot.png", "--plugin", bundle.getFullPathName() }, folder };
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (juce::Time::getMillisecondCounter() < deadline && folder.findChildFiles (juce::File::findFiles, false, ".out.wav.part-*").isEmpty())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (file ("plot.png").createDirectory());
+    file ("plot.png").getChildFile ("keep").replaceWithText ("in the way");
+
+    const auto result = child.wait();
+    EXPECT_EQ (result.exitCode, 1);
+    expectOneErrorLine (result, ("cannot move the finished file into place at " + file ("plot.png").getFullPathName()).toRawUTF8());
+    for (auto* name : { "out.wav", "saved.state", "report.json" })
+        EXPECT_EQ (file (name).loadFileAsString(), juce::String ("earlier ") + name);
+    EXPECT_EQ (names(), before);
+}
+
+// Sizes and rates that the framework's writers would put into their headers wrongly. The input
+// files are sparse: they hold gigabytes of silence without taking the disk space, and the tool
+// must refuse before it renders any of them.
+TEST_F (RenderTool, RefusesOutputsItsWritersWouldLabelWrongly)
+{
+    // 16-bit stereo samples 96 bytes short of 4 GiB: the size at which the WAV writer's RIFF
+    // size wraps around (it turns to RF64 only at 4 GiB).
+    const juce::uint32 justUnder4GiB = 0xffffffffu - 95;
+    const auto header = wavFile ({ chunk ("fmt ", stereo16Format()) });
+    const auto big = join ({ header, ByteWriter().id ("data").le32 (justUnder4GiB).done() });
+    file ("big.wav").replaceWithData (big.getData(), big.getSize());
+    ASSERT_EQ (::truncate (file ("big.wav").getFullPathName().toRawUTF8(), static_cast<off_t> (big.getSize() + justUnder4GiB)), 0);
+
+    const auto atRate = [&] (const char* name, juce::uint32 rate)
+    {
+        const auto bytes = wavFile ({ chunk ("fmt ", stereo16Format (rate)), chunk ("data", stereo16 (64)) });
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    atRate ("400MHz.wav", 400000000);
+    atRate ("1GHz.wav", 1u << 30);
+    atRate ("1MHz.wav", 1u << 20);
+
+    struct Case { std::vector<const char*> arguments; const char* mentions; };
+    const std::vector<Case> cases {
+        { { "big.wav", "out.wav" }, "cannot write a 16-bit WAV file of 4294967200 bytes of samples: that is just under 4 GiB" },
+        { { "big.wav", "out.aif" }, "cannot write a 16-bit AIFF file of 4294967200 bytes of samples: AIFF holds less than 4 GiB" },
+        { { "400MHz.wav", "out.wav", "--bits", "32f" }, "cannot write a 32-bit float WAV file at 400000000 Hz" },
+        { { "1GHz.wav", "out.aif" }, "cannot write a 16-bit AIFF file at 1073741824 Hz" },
+        { { "1MHz.wav", "out.flac" }, "cannot write a 16-bit FLAC file at 1048576 Hz" },
+    };
+
+    const auto before = names();
+    ChildSetup quick;
+    quick.timeLimitSeconds = 20;
+    for (const auto& c : cases)
+    {
+        juce::StringArray arguments;
+        for (auto* a : c.arguments)
+            arguments.add (a);
+        const auto result = render (arguments, quick);
+        EXPECT_FALSE (result.timedOut) << arguments.joinIntoString (" ");
+        EXPECT_EQ (result.exitCode, 1) << arguments.joinIntoString (" ") << ": " << result.err;
+        expectOneErrorLine (result, c.mentions);
+        EXPECT_EQ (names(), before) << arguments.joinIntoString (" ");
+    }
+}
+
+// A state that the plug-in ignores must not pass for one it took.
+TEST_F (RenderTool, TakesOnlyStatesThePluginAccepts)
+{
+    ASSERT_EQ (render ({ "in.wav", "first.wav", "--save-state", "defaults.state" }).exitCode, 0);
+    const auto saved = file ("defaults.state").loadFileAsString();
+    file ("half.state").replaceWithText (saved.substring (0, saved.length() / 2));
+    file ("text.state").replaceWithText ("orvalume=70");
+    file ("empty.state").create();
+    ASSERT_EQ (::mkfifo (file ("pipe.state").getFullPathName().toRawUTF8(), 0600), 0);
+    file ("big.state").create();
+    ASSERT_EQ (::truncate (file ("big.state").getFullPathName().toRawUTF8(), 2 << 20), 0);
+
+    struct Case { const char* state; int exitCode; const char* mentions; };
+    const std::vector<Case> cases {
+        // Loading it changes nothing a fresh instance saves, yet the plug-in takes it.
+        { "defaults.state", 0, nullptr },
+        { "half.state", 1, "the plug-in did not accept the state in" },
+        { "text.state", 1, "the plug-in did not accept the state in" },
+        { "empty.state", 1, "empty.state: it is empty" },
+        { "pipe.state", 1, "pipe.state: a named pipe, not a file" },
+        { "/dev/zero", 1, "cannot read the state file /dev/zero: a device, not a file" },
+        { "big.state", 1, "holds 2097152 bytes; the plug-in's states are far smaller than 1" },
+    };
+
+    file ("out.wav").replaceWithText ("an earlier render");
+    const auto before = names();
+    for (const auto& c : cases)
+    {
+        const auto result = render ({ "in.wav", "out.wav", "--force", "--state", c.state });
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.state << ": " << result.err;
+        if (c.mentions != nullptr)
+        {
+            expectOneErrorLine (result, c.mentions);
+            EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render") << c.state;
+        }
+        file ("out.wav").replaceWithText ("an earlier render");
+        EXPECT_EQ (names(), before) << c.state;
+    }
+}
+
+TEST_F (RenderTool, WarnsWhenTheInputIsNotANumberOrTheOutputClips)
+{
+    // Every fifth sample of the left channel is NaN or infinite; the right channel is 3 times full scale.
+    ByteWriter samples;
+    for (int i = 0; i < testFrames; ++i)
+    {
+        const auto left = i % 5 == 0 ? (i % 10 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity())
+                                     : 0.25f * static_cast<float> (std::sin (0.05 * i));
+        const auto right = 3.0f * static_cast<float> (std::sin (0.03 * i));
+        juce::uint32 words[2];
+        std::memcpy (&words[0], &left, 4);
+        std::memcpy (&words[1], &right, 4);
+        samples.le32 (words[0]).le32 (words[1]);
+    }
+    const auto bytes = wavFile ({ chunk ("fmt ", wavFormat (3, 2, 48000, 8, 32)), chunk ("data", samples.done()) });
+    file ("odd.wav").replaceWithData (bytes.getData(), bytes.getSize());
+
+    struct Case { const char* bits; bool clips; };
+    for (const auto& c : std::vector<Case> { { "16", true }, { "32f", false } })
+    {
+        const auto result = render ({ "odd.wav", "out.wav", "--force", "--bits", c.bits, "--report", "report.json" });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        const auto report = reportOf ("report.json");
+        EXPECT_EQ (static_cast<int> (report["input"]["nonFiniteSamples"]), testFrames / 5);
+        EXPECT_TRUE (result.err.contains ("warning: odd.wav holds 960 samples that are not numbers (NaN) or infinite")) << result.err;
+
+        const auto overs = static_cast<int> (report["output"]["samplesOverFullScale"]);
+        EXPECT_GT (overs, testFrames / 4);
+        EXPECT_EQ (result.err.contains ("warning: " + juce::String (overs) + " samples of the output went over full scale"), c.clips) << result.err;
+        EXPECT_EQ (result.err.contains ("were clipped in the 16-bit file"), c.clips) << result.err;
+    }
 }
 
 TEST_F (RenderTool, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOldOut)
@@ -423,7 +390,8 @@ TEST_F (RenderTool, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOldOut)
     file ("out.wav").replaceWithText ("an earlier render");
     const auto before = names();
 
-    for (const auto signalNumber : { SIGINT, SIGTERM })
+    // SIGSEGV stands for a crash, in a plug-in say.
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV })
     {
         const Child child { { "long.wav", "out.wav", "--force", "--block", "32", "--plugin", bundle.getFullPathName() }, folder };
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -451,7 +419,9 @@ TEST_F (RenderTool, ShowsProgressOnATerminalForLongFilesOnly)
         juce::StringArray arguments { c.in, "out.wav", "--force", "--plugin", bundle.getFullPathName() };
         for (auto* o : c.options)
             arguments.add (o);
-        const auto result = Child (arguments, folder, { false, 0, true }).wait();
+        ChildSetup onTerminal;
+        onTerminal.errorsToTerminal = true;
+        const auto result = Child (arguments, folder, onTerminal).wait();
         ASSERT_EQ (result.exitCode, 0) << result.err;
         EXPECT_EQ (result.err.contains ("x real time"), c.bar) << arguments.joinIntoString (" ") << ": " << result.err;
     }
@@ -490,7 +460,9 @@ TEST_F (RenderTool, MakesItsOwnExampleMaterial)
 
 TEST_F (RenderTool, DrawsThePlotAndCapturesTheEditorWindow)
 {
-    const auto withoutDisplay = render ({ "in.wav", "out.wav", "--snapshot", "editor.png" }, { true, 0 });
+    ChildSetup noDisplay;
+    noDisplay.withoutDisplay = true;
+    const auto withoutDisplay = render ({ "in.wav", "out.wav", "--snapshot", "editor.png" }, noDisplay);
     EXPECT_EQ (withoutDisplay.exitCode, 1);
     expectOneErrorLine (withoutDisplay, "--snapshot needs an X display");
     EXPECT_FALSE (file ("out.wav").exists());
@@ -504,15 +476,46 @@ TEST_F (RenderTool, DrawsThePlotAndCapturesTheEditorWindow)
     const auto plot = juce::ImageFileFormat::loadFrom (file ("plot.png"));
     EXPECT_EQ (plot.getWidth(), 1400);
     EXPECT_EQ (plot.getHeight(), 820);
+    expectAPaintedEditor (file ("editor.png"));
+}
 
-    // A blank capture is black; the editor paints its whole window.
-    const auto editor = juce::ImageFileFormat::loadFrom (file ("editor.png"));
-    ASSERT_TRUE (editor.isValid());
-    EXPECT_EQ (editor.getWidth(), 750);
-    EXPECT_EQ (editor.getHeight(), 730);
-    int black = 0;
-    for (int y = 0; y < editor.getHeight(); y += 10)
-        for (int x = 0; x < editor.getWidth(); x += 10)
-            black += editor.getPixelAt (x, y).getBrightness() < 0.02f ? 1 : 0;
-    EXPECT_LT (black, 75 * 73 / 2);
+// As the README has users run it: under xvfb-run or a bare Xvfb, where no window manager has
+// made the atoms that the framework only looks up.
+TEST_F (RenderTool, CapturesTheEditorOnADisplayNobodyPrepared)
+{
+    int displayNumber[2];
+    ASSERT_EQ (::pipe (displayNumber), 0);
+    const auto server = ::fork();
+    if (server == 0)
+    {
+        ::close (displayNumber[0]);
+        const auto nothing = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (nothing, STDOUT_FILENO);
+        ::dup2 (nothing, STDERR_FILENO);
+        // A fresh server on a display number of its own choosing, which it writes to the pipe.
+        const auto fd = std::to_string (displayNumber[1]);
+        ::execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*> (nullptr));
+        ::_exit (127);
+    }
+    ::close (displayNumber[1]);
+    std::string number;
+    for (char c; ::read (displayNumber[0], &c, 1) == 1 && c != '\n';)
+        number += c;
+    ::close (displayNumber[0]);
+
+    Finished result;
+    if (! number.empty())
+    {
+        ChildSetup bare;
+        bare.display = ":" + juce::String (number);
+        result = render ({ "in.wav", "out.wav", "--snapshot", "editor.png", "--set", "orvalume=100" }, bare);
+    }
+    ::kill (server, SIGTERM);
+    ::waitpid (server, nullptr, 0);
+    if (number.empty())
+        GTEST_SKIP() << "Xvfb did not start";
+
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "");
+    expectAPaintedEditor (file ("editor.png"));
 }

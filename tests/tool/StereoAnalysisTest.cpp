@@ -126,3 +126,52 @@ TEST (StereoAnalysis, SilenceNeitherLowersTheCorrelationNorHasOne)
     EXPECT_TRUE (std::isnan (silent.monoFoldLossDb));
     EXPECT_EQ (silent.peakDb[0], -inf);
 }
+
+// Until the 240 ms measure has heard a passage for that long, it stands for the passage's first
+// few samples only: on near-mono material that starts from silence they would set the lowest
+// correlation.
+TEST (StereoAnalysis, TheLowestCorrelationIsTakenOnceTheMeasureHasSettled)
+{
+    std::mt19937 random { 7 };
+    std::normal_distribution<float> noise { 0.0f, 0.01f };
+    const auto nearMono = [&] (int i) { return std::pair { sine (i) + noise (random), 0.95f * sine (i) + noise (random) }; };
+
+    const auto settled = analyse (make (2.0, nearMono)).summary();
+    EXPECT_GT (settled.averageCorrelation, 0.99);
+    EXPECT_NEAR (settled.lowestCorrelation, settled.averageCorrelation, 0.005);
+
+    // Sounds too short to settle the measure still have a lowest value.
+    const auto brief = analyse (make (0.1, nearMono)).summary();
+    EXPECT_FALSE (std::isnan (brief.lowestCorrelation));
+}
+
+TEST (StereoAnalysis, CountsSamplesThatAreNotNumbersOrOverFullScaleAndMeasuresTheRest)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto s = analyse (make (1.0, [&] (int i) { return i % 10 == 0 ? std::pair { nan, -std::numeric_limits<float>::infinity() }
+                                                                           : std::pair { sine (i), 3.0f * sine (i) }; })).summary();
+    EXPECT_EQ (s.nonFiniteSamples, 2 * 4800);
+    // The right channel is 1.5 times full scale at its peak: over it for a third of each cycle.
+    EXPECT_NEAR (static_cast<double> (s.samplesOverFullScale), 0.9 * 48000.0 * (1.0 - 2.0 * std::asin (1.0 / 1.5) / pi), 500.0);
+    EXPECT_NEAR (s.peakDb[0], -6.02, 0.01);
+    EXPECT_NEAR (s.averageCorrelation, 1.0, 0.05);
+    EXPECT_TRUE (std::isfinite (s.monoFoldLossDb));
+}
+
+// The plot's points stay within a fixed number whatever the length, also at 1 Hz, where one
+// point per 10 ms would be one per sample.
+TEST (StereoAnalysis, KeepsAFixedNumberOfPointsHoweverLongTheFile)
+{
+    struct Case { double rate; std::int64_t frames; };
+    for (const auto& c : { Case { rate, 48000 * 200 }, Case { 1.0, 1000000 } })
+    {
+        StereoAnalyser analyser { c.rate };
+        const std::vector<float> block (4096, 0.25f);
+        for (std::int64_t done = 0; done < c.frames; done += 4096)
+            analyser.add (block.data(), block.data(), 4096);
+        const auto points = analyser.points().size();
+        EXPECT_LE (points, StereoAnalyser::maximumPoints) << c.rate;
+        EXPECT_GE (points, StereoAnalyser::maximumPoints / 2) << c.rate;
+        EXPECT_NEAR (static_cast<double> (points) * analyser.pointSeconds(), analyser.seconds(), analyser.pointSeconds()) << c.rate;
+    }
+}

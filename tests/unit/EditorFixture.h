@@ -8,6 +8,15 @@
 
 #include <memory>
 
+// The label a slider shows its value in (and in which the user types a value), or null.
+inline juce::Label* valueBoxOf (juce::Component& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
 class EditorFixture : public ::testing::Test
 {
 protected:
@@ -32,7 +41,24 @@ protected:
     // One animation tick, as the editor's timer runs it.
     void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
 
-    juce::Image render() const { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+    // The window as it shows on a display of the given pixel scale (2 for a high-density one).
+    juce::Image render (float pixelScale = 1.0f) const
+    {
+        return editor->createComponentSnapshot (editor->getLocalBounds(), true, pixelScale);
+    }
+
+    // A part of the window as it shows on a display of the given pixel scale.
+    juce::Image render (juce::Rectangle<int> area, float pixelScale) const
+    {
+        return editor->createComponentSnapshot (area, true, pixelScale);
+    }
+
+    // The window at 1x and 2x, kept for a look by eye.
+    void keepBothScales (const juce::String& name) const
+    {
+        keepForInspection (render(), name);
+        keepForInspection (render (2.0f), name + "@2x");
+    }
 
     // Rendered states are kept beside the test binary for a look by eye.
     static void keepForInspection (const juce::Image& image, const juce::String& name)

@@ -46,9 +46,8 @@ bool isKind (juce::Component& c, Kind kind)
 
 juce::Label& valueBox (juce::Component& slider)
 {
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return *label;
+    if (auto* box = valueBoxOf (slider))
+        return *box;
     throw std::logic_error ("a slider without a value box");
 }
 

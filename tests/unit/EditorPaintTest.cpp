@@ -58,6 +58,11 @@ juce::uint32 brightenedByHsb (juce::uint32 argb)
     return (argb & 0xFF000000) | channel (rgb[0]) << 16 | channel (rgb[1]) << 8 | channel (rgb[2]);
 }
 
+// The eight lamps: centre in artwork pixels and colour.
+struct Lamp { float x, y; juce::uint32 rgb; };
+constexpr Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
+                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
+
 // Pixels that a glyph of the text covers completely when drawn the way the indicator draws it.
 std::vector<juce::Point<int>> solidGlyphPixels (const juce::String& text, float fontHeight, juce::Rectangle<int> area)
 {
@@ -154,9 +159,6 @@ TEST_F (EditorFixture, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
 
 TEST_F (EditorFixture, TheLampsShowTheInputLevel)
 {
-    struct Lamp { float x, y; juce::uint32 rgb; };
-    const Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
-                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
     const auto scene = sceneFrom (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
 
     const auto dark = [&] (juce::Point<int> p) { return scene.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (0xDB000000)); };
@@ -169,6 +171,7 @@ TEST_F (EditorFixture, TheLampsShowTheInputLevel)
 
     openEditor();
     const auto unlit = render();
+    keepForInspection (render (OrvalumeAudioProcessorEditor::lampArea, 2.0f), "editor-lamps-dark@2x");
     for (const auto& lamp : lamps)
     {
         const auto p = windowPixel (lamp.x, lamp.y);
@@ -182,6 +185,7 @@ TEST_F (EditorFixture, TheLampsShowTheInputLevel)
         processor.inputPeak.store (c.peak);
         tick();
         const auto window = render();
+        keepForInspection (render (OrvalumeAudioProcessorEditor::lampArea, 2.0f), "editor-lamps-" + juce::String (c.lit) + "-lit@2x");
         for (int i = 0; i < 8; ++i)
         {
             const auto& lamp = lamps[i];
@@ -198,6 +202,32 @@ TEST_F (EditorFixture, TheLampsShowTheInputLevel)
         }
     }
     keepForInspection (render(), "editor-lamps-half-scale");
+}
+
+TEST_F (EditorFixture, LitLampsGlowInTheirColourInDarkSocketsAndDarkOnesStayDark)
+{
+    openEditor();
+    const auto dark = render();
+    processor.inputPeak.store (1.0f);
+    tick();
+    const auto lit = render();
+
+    for (const auto& lamp : lamps)
+    {
+        const auto centre = windowPixel (lamp.x, lamp.y);
+        const auto glass = lit.getPixelAt (centre.x, centre.y);
+        EXPECT_GT (glass.getSaturation(), 0.65f) << "lamp at " << lamp.x << ": a lit lamp is its colour, not a pale tint";
+        EXPECT_NEAR (glass.getHue(), juce::Colour (lamp.rgb).getHue(), 0.04f) << "lamp at " << lamp.x;
+        EXPECT_LT (dark.getPixelAt (centre.x, centre.y).getPerceivedBrightness(), 0.2f) << "lamp at " << lamp.x;
+
+        // The socket round the glass is dark metal, so the lit glass stands out of it.
+        for (const auto side : { -16.5f, 16.5f })
+        {
+            const auto rim = windowPixel (lamp.x + side, lamp.y);
+            EXPECT_LT (lit.getPixelAt (rim.x, rim.y).getPerceivedBrightness(), glass.getPerceivedBrightness() - 0.25f)
+                << "lamp at " << lamp.x << ", rim " << side;
+        }
+    }
 }
 
 TEST_F (EditorFixture, TheEyeOpensWithTheMacro)
@@ -224,7 +254,9 @@ TEST_F (EditorFixture, TheEyeOpensWithTheMacro)
         { 0.0f, Plate, PlateWithLid, Plate },
         { 0.1f, Plate, PlateWithLid, Plate }, // eyeOpen 0.001 still counts as closed
         { 0.2f, Plate, Plate, Plate },        // a hairline opening along the corner line, no lid line
+        { 20.0f, Scene, Plate, Plate },
         { 50.0f, Scene, Scene, Plate },
+        { 80.0f, Scene, Scene, Plate },
         { 99.99f, Scene, Scene, Plate },      // the eye stays just short of open
         { 100.0f, Scene, Scene, Scene },      // the scene's eye untouched
     };
@@ -252,8 +284,123 @@ TEST_F (EditorFixture, TheEyeOpensWithTheMacro)
                 EXPECT_LT (distance (shown, expected (what, p)), distance (shown, expected (other, p)))
                     << "macro " << c.macro << " at " << p.toString() << " shows " << other << " instead of " << what;
         }
-        keepForInspection (window, "editor-macro-" + juce::String (c.macro));
+        const auto name = "editor-macro-" + juce::String (c.macro);
+        keepForInspection (window, name);
+        keepForInspection (render (OrvalumeAudioProcessorEditor::eyeArea, 2.0f), name + "-eye@2x");
     }
+}
+
+namespace
+{
+// The opening's edges at an openness, in artwork pixels, on two columns of the eye: beside the
+// iris near the inner corner (x 300), and close to each corner (x 240 and 615), where the lids
+// are only a few window pixels apart. Each edge lies the openness of the way from the corner
+// line to the contour (upper lid at x 300; lower lid at x 240 and 615).
+struct LidColumn { float x, cornerLineY, contourY; };
+constexpr LidColumn upperLidBesideIris { 300.0f, 442.83f, 341.33f };
+constexpr LidColumn lowerLidsNearCorners[] = { { 240.0f, 448.45f, 469.97f }, { 615.0f, 413.37f, 442.52f } };
+
+float lidEdgeY (const LidColumn& column, float openness)
+{
+    return column.cornerLineY + (column.contourY - column.cornerLineY) * openness;
+}
+
+float brightnessAt (const juce::Image& window, float artworkX, float artworkY)
+{
+    const auto p = windowPixel (artworkX, artworkY);
+    return window.getPixelAt (p.x, p.y).getPerceivedBrightness();
+}
+} // namespace
+
+TEST_F (EditorFixture, TheEyeOpensLikeALidWithNoStrayLashes)
+{
+    for (const auto macro : { 20.0f, 50.0f, 80.0f })
+    {
+        setParameter ("orvalume", macro);
+        openEditor();
+        const auto window = render();
+        const auto openness = 0.01f * macro;
+
+        // The lid above the opening is clearly darker than the white of the eye below its edge.
+        const auto edge = lidEdgeY (upperLidBesideIris, openness);
+        const auto lid = brightnessAt (window, upperLidBesideIris.x, edge - 8.0f);
+        const auto eye = brightnessAt (window, upperLidBesideIris.x, edge + 8.0f);
+        EXPECT_GT (eye - lid, 0.15f) << "macro " << macro << ": lid " << lid << ", eye " << eye;
+
+        // Between the opening and the contour near the corners only lid shows: no lash of the
+        // closed eye is left hanging there once the eye has opened past a quarter.
+        for (const auto& column : lowerLidsNearCorners)
+            for (auto y = lidEdgeY (column, openness) + 2.0f; y < column.contourY - 1.0f; y += 1.0f)
+                for (auto x = column.x - 10.0f; x <= column.x + 10.0f; x += 2.0f)
+                    EXPECT_GT (brightnessAt (window, x, y), 0.4f) << "macro " << macro << ": ink at artwork " << x << ", " << y;
+    }
+}
+
+TEST_F (EditorFixture, TheLastStepToFullyOpenShowsNoJump)
+{
+    // At 99.99 the plate still covers the ring between contour and outline; at 100 it is gone.
+    for (const auto pixelScale : { 1.0f, 2.0f })
+    {
+        setParameter ("orvalume", 99.99f);
+        openEditor();
+        const auto nearlyOpen = render (pixelScale);
+        setParameter ("orvalume", 100.0f);
+        openEditor();
+        const auto open = render (pixelScale);
+
+        const auto area = (OrvalumeAudioProcessorEditor::eyeArea.toFloat() * pixelScale).getSmallestIntegerContainer();
+        int worst = 0, visible = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto d = distance (nearlyOpen.getPixelAt (x, y), open.getPixelAt (x, y));
+                worst = std::max (worst, d);
+                visible += d > 24 ? 1 : 0;
+            }
+        EXPECT_LT (worst, 60) << "at " << pixelScale << "x";
+        EXPECT_LT (visible, 20) << "at " << pixelScale << "x: pixels that change visibly";
+    }
+}
+
+TEST_F (EditorFixture, TheMacroScaleEndsWhereThePointerStops)
+{
+    auto& ui = openEditor();
+    auto& macro = dynamic_cast<juce::Slider&> (*ui.getChildComponent (0));
+    const auto sweep = macro.getRotaryParameters();
+    const auto knob = macro.getBounds();
+
+    // The painted scale in the 2x window: its ticks lie 84 to 91 artwork pixels out.
+    constexpr float scale = 2.0f;
+    const auto area = knob.expanded (40);
+    const auto picture = render (area, scale);
+    const auto centre = (knob.getCentre() - area.getPosition()).toFloat() * scale;
+    const auto tickRadius = 87.5f * imageScale * scale;
+    const auto brightnessAlong = [&] (float angle)
+    {
+        const auto p = centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * tickRadius;
+        auto darkest = 1.0f;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min (darkest, picture.getPixelAt (juce::roundToInt (p.x) + dx, juce::roundToInt (p.y) + dy).getPerceivedBrightness());
+        return darkest;
+    };
+
+    const auto degree = juce::MathConstants<float>::pi / 180.0f;
+    for (const auto end : { sweep.startAngleRadians, sweep.endAngleRadians })
+    {
+        // The darkest mark near the end of the sweep is the end tick, right at the pointer's end angle.
+        auto darkestAngle = end;
+        for (auto offset = -10.0f; offset <= 10.0f; offset += 0.5f)
+            if (brightnessAlong (end + offset * degree) < brightnessAlong (darkestAngle))
+                darkestAngle = end + offset * degree;
+        EXPECT_LT (brightnessAlong (end), 0.4f) << "no tick at the pointer's end angle " << end;
+        EXPECT_NEAR (darkestAngle, end, 2.0f * degree);
+    }
+    // Past the ends, where the pointer never goes, the scale has no tick (one step on).
+    const auto step = (sweep.endAngleRadians - sweep.startAngleRadians) / 10.0f;
+    EXPECT_GT (brightnessAlong (sweep.startAngleRadians - step), 0.6f);
+    EXPECT_GT (brightnessAlong (sweep.endAngleRadians + step), 0.6f);
+    keepForInspection (picture, "editor-macro-scale@2x");
 }
 
 TEST_F (EditorFixture, TheRainbowBloomGlowsOverTheArtworkWhileItIsOn)

@@ -32,6 +32,26 @@ juce::Image decode (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
 }
+
+// JUCE 8 measures glyphs by a chosen kind of metrics, and its fonts use the portable kind;
+// JUCE 7 has that one kind only.
+void glyphPositions (juce::Typeface& typeface, const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    typeface.getGlyphPositions (juce::TypefaceMetricsKind::portable, text, glyphs, offsets);
+#else
+    typeface.getGlyphPositions (text, glyphs, offsets);
+#endif
+}
+
+void glyphOutline (juce::Typeface& typeface, int glyph, juce::Path& outline)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    typeface.getOutlineForGlyph (juce::TypefaceMetricsKind::portable, glyph, outline);
+#else
+    typeface.getOutlineForGlyph (glyph, outline);
+#endif
+}
 } // namespace
 
 TEST (EmbeddedResources, EveryNameFindsItsDataSizeAndFileName)
@@ -131,16 +151,9 @@ TEST (EmbeddedResources, TypefaceCoversEveryCharacterTheEditorShows)
         juce::Array<float> offsets;
         juce::Path outline;
         const auto text = juce::String::charToString (character);
-        // JUCE 8 measures a glyph by a chosen kind of metrics; its fonts default to the portable one.
-#if JUCE_MAJOR_VERSION >= 8
-        typeface->getGlyphPositions (juce::TypefaceMetricsKind::portable, text, glyphs, offsets);
+        glyphPositions (*typeface, text, glyphs, offsets);
         ASSERT_EQ (glyphs.size(), 1);
-        typeface->getOutlineForGlyph (juce::TypefaceMetricsKind::portable, glyphs[0], outline);
-#else
-        typeface->getGlyphPositions (text, glyphs, offsets);
-        ASSERT_EQ (glyphs.size(), 1);
-        typeface->getOutlineForGlyph (glyphs[0], outline);
-#endif
+        glyphOutline (*typeface, glyphs[0], outline);
         EXPECT_FALSE (outline.isEmpty()) << "no drawn glyph for '" << juce::String::charToString (character) << "'";
         EXPECT_GT (offsets[1], offsets[0]) << "zero advance for '" << juce::String::charToString (character) << "'";
     }

@@ -3,6 +3,7 @@
 // cannot use changes nothing, and one it uses leaves every parameter finite and in range.
 // The suite runs this in the plain build and again under AddressSanitizer and UBSan.
 #include "fuzz/StateInvariants.h"
+#include "fuzz/StateMutations.h"
 
 #include <gtest/gtest.h>
 
@@ -98,25 +99,28 @@ TEST_F (StateRobustness, HostileMarkup)
 {
     // Pieces of markup, references and malformed UTF-8 spliced into the text at random places,
     // one to three at a time, with the length field kept honest so the reader sees them all.
-    const std::array<std::string, 42> pieces { {
-        "<", ">", "/>", "</", "</PARAM>", "\"", "'", "=", " ", "&", "&#", "&#x", "&#x;", "&#0;", "&#x110000;",
-        "&#1114111;", "&#xD800;", "&#99999999999999;", "&amp;", "&lt;", "&unknown;", "<!--", "-->", "<![CDATA[", "]]>",
-        "<?", "?>", "<?x?>t", "<!-- c -->t", "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>", "<!ENTITY e \"&e;&e;\">", "<PARAM id=\"width\" value=\"5\"/>",
-        "<PARAM id=\"width\">", "<PARAM>", " id=\"glue\"", " value=\"7\"", std::string ("\xC0\xBC", 2), std::string ("\xFF"),
-        std::string ("\xF4\x90\x80\x80"), std::string ("\xED\xA0\x80"), std::string ("\xE2\x80"), std::string (1, '\0'),
-    } };
-
     for (int i = 0; i < 3000 && ! HasFailure(); ++i)
     {
         auto text = validText;
         std::string what = "spliced";
         for (int n = 1 + random.nextInt (3); --n >= 0;)
         {
-            const auto& piece = pieces[static_cast<size_t> (random.nextInt (static_cast<int> (pieces.size())))];
+            const auto& piece = quorvane::testing::markupPieces[static_cast<size_t> (random.nextInt (static_cast<int> (quorvane::testing::markupPieces.size())))];
             const auto at = anyPosition (text.size());
             text.insert (at, piece);
             what += " [" + piece + "] at " + std::to_string (at);
         }
+        checkText (what, text);
+    }
+
+    // Edits that find the attributes and elements: special prefixes on names, hostile values,
+    // deep nesting, many entries, many attributes.
+    for (int i = 0; i < 1000 && ! HasFailure(); ++i)
+    {
+        auto text = validText;
+        std::string what;
+        for (int n = 1 + random.nextInt (3); --n >= 0;)
+            what += quorvane::testing::editOnce (text, random) + "; ";
         checkText (what, text);
     }
 
@@ -140,19 +144,21 @@ TEST_F (StateRobustness, HostileMarkup)
     checkText ("a 20 MB attribute", inRoot ("<a b=\"" + repeated ("x", 20'000'000) + "\"/>"));
     checkText ("20 MB of references", inRoot ("<a b=\"" + repeated ("&amp;", 4'000'000) + "\"/>"));
     checkText ("references filling what is allowed", inRoot ("<a b=\"" + repeated ("&amp;", quorvane::state::maximumTextBytes / 5 - 200) + "\"/>"));
-    checkText ("names filling what is allowed", inRoot ("<a" + repeated (" n=\"\"", quorvane::state::maximumTextBytes / 5 - 200) + "/>"));
+    std::string manyAttributes;
+    for (size_t i = 0; manyAttributes.size() < quorvane::state::maximumTextBytes - 1000; ++i)
+        manyAttributes += (i % quorvane::state::maximumAttributesPerElement == 0 ? "/><a" : "") + std::string (" n") + std::to_string (i) + "=\"\"";
+    checkText ("distinct attribute names filling what is allowed", inRoot ("<a" + manyAttributes + "/>"));
     checkText ("thousands of entries for one parameter", inRoot (repeated ("<PARAM id=\"width\" value=\"3\"/><PARAM id=\"width\" value=\"nan\"/>", 2000)));
+    // The framework reads an attribute named "base64:..." as binary data of the size its value
+    // starts with: these took a host down, or made it take half a gigabyte and save 0.9 GB.
+    checkText ("binary data of 2^64 - 1 bytes", R"(<?xml version="1.0" encoding="UTF-8"?> <QUORVANE_STATE><PARAM id="width" base64:x="-1.0"/></QUORVANE_STATE>)");
+    checkText ("binary data of half a gigabyte", R"(<?xml version="1.0" encoding="UTF-8"?> <QUORVANE_STATE><PARAM id="width" base64:x="500000000.A"/></QUORVANE_STATE>)");
     checkText ("a document type with entities expanding into each other",
                "<!DOCTYPE QUORVANE_STATE [<!ENTITY a \"&b;&b;\"><!ENTITY b \"&a;&a;\">]>" + inRoot ("<a b=\"&a;\"/>&a;"));
 }
 
 TEST_F (StateRobustness, AbsurdNumbersNeverReachAParameter)
 {
-    const std::array<const char*, 28> absurd { "1e308", "-1e308", "1e400", "1e-320", "01e-308.0", "2.5e-310", "nan", "-nan", "NaN", "nan(0x1)", "inf",
-                                               "-inf", "Infinity", "-0", "", " ", "0x40", "1e", "--5", "5e-", "+",
-                                               "99999999999999999999", "&#x6E;an", "&#49;e308", "1e3080000000000",
-                                               "-1e-99999999999", "1e+2147483648", "0.5e00000000000000000000001" };
-
     for (auto* parameter : processor.getParameters())
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID.toStdString();
@@ -160,7 +166,7 @@ TEST_F (StateRobustness, AbsurdNumbersNeverReachAParameter)
         const auto valueStart = validText.find (entry) + entry.size();
         const auto valueEnd = validText.find ('"', valueStart);
 
-        for (const auto* value : absurd)
+        for (const auto& value : quorvane::testing::hostileValues)
         {
             auto text = validText;
             text.replace (valueStart, valueEnd - valueStart, value);

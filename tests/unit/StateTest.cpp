@@ -30,6 +30,15 @@ std::string replaced (std::string text, const std::string& from, const std::stri
     return text.replace (at, from.size(), to);
 }
 
+// An element with this many distinct, empty attributes.
+std::string extraElement (size_t attributes)
+{
+    std::string element = "<EXTRA";
+    for (size_t i = 0; i < attributes; ++i)
+        element += " a" + std::to_string (i) + "=\"\"";
+    return element + "/>";
+}
+
 void setPlain (OrvalumeAudioProcessor& processor, const char* id, float value)
 {
     auto* parameter = processor.parameterState.getParameter (id);
@@ -179,6 +188,8 @@ TEST_F (StateRestore, UnusableBlocksChangeNothing)
         // The reader takes the first of two equal attributes and a save writes the last, so the
         // project would reopen with other values than it held.
         { "an attribute given twice", blockWith (replaced (storedText, R"(value="77.0")", R"(value="77.0" value="5.0")")) },
+        { "more attributes in one element than any state of ours",
+          blockWith (replaced (storedText, "<PARAM id=\"depth\"", extraElement (quorvane::state::maximumAttributesPerElement + 1) + "<PARAM id=\"depth\"")) },
         { "a text longer than any state of ours",
           blockWith (replaced (storedText, "<PARAM id=\"depth\"",
                                "<EXTRA data=\"" + std::string (quorvane::state::maximumTextBytes, 'x') + "\"/><PARAM id=\"depth\"")) },
@@ -236,6 +247,17 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
         // The framework's number reader overflows on an exponent this long.
         { "width 1e3080000000", withWidth ("1e3080000000"), { { "width", 100.0f } }, { R"(<PARAM id="width" value="100.0"/>)" } },
         { "width 1e-3080000000", withWidth ("1e-3080000000"), { { "width", 0.0f } }, { R"(<PARAM id="width" value="0.0"/>)" } },
+        // The framework would read these as binary data of the size in front of the dot: 2^64 - 1
+        // bytes, half a gigabyte, and a "value" no number could be read from.
+        { "an entry's attribute named as binary data", blockWith (replaced (storedText, R"(id="width" value="77.0")", R"(id="width" base64:x="-1.0" value="77.0")")),
+          {}, { R"(<PARAM id="width" base64:x="-1.0" value="77.0"/>)" } },
+        { "a root attribute named as binary data", blockWith (replaced (storedText, "<QUORVANE_STATE>", R"(<QUORVANE_STATE base64:x="500000000.A">)")),
+          {}, { R"(> <QUORVANE_STATE base64:x="500000000.A"><PARAM id="depth" value="11.0"/>)" } },
+        { "glue's value named as binary data", blockWith (replaced (storedText, R"(id="glue" value="22.0")", R"(id="glue" base64:value="4.AAAAAA")")),
+          { { "glue", 100.0f } }, { R"(<PARAM id="glue" base64:value="4.AAAAAA" value="100.0"/>)" } },
+        { "as many attributes in one element as allowed",
+          blockWith (replaced (storedText, "<PARAM id=\"depth\"", extraElement (quorvane::state::maximumAttributesPerElement) + "<PARAM id=\"depth\"")),
+          {}, { extraElement (quorvane::state::maximumAttributesPerElement) } },
         { "comments, an instruction before the root and references",
           blockWith (replaced (replaced (replaced (storedText, "<QUORVANE_STATE>", "<?note x?>\n<!-- 1 --><QUORVANE_STATE>"),
                                          "<PARAM id=\"glue\"", "<!-- a > b -->\n  <PARAM id=\"glue\""),

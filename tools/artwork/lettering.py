@@ -29,19 +29,26 @@ def word_strokes(text, seed=0):
     return out, x - GAP
 
 
-def paint_word(w, h, text, origin, cap_px, slope, rng, color, strength=1.0):
+def paint_word(w, h, text, origin, cap_px, slope, rng, color, strength=1.0, bend=0.0, lowest=0.0):
     """Paint `text` with baseline starting at origin, tilted by slope.
 
-    cap_px is the capital height in pixels.  Returns an RGBA float layer.
+    cap_px is the capital height in pixels.  A bend curves the baseline into a smile whose
+    lowest point lies `lowest` pixels along from the origin: at a distance d from there the
+    baseline is bend * d * d higher than the straight tilted line.  Returns an RGBA float layer.
     """
     sc = cap_px / FS.CH
-    ang = math.atan(slope)
-    ca, sa = math.cos(ang), math.sin(ang)
     strokes, _ = word_strokes(text)
 
+    def baseline(d):
+        rise = bend * ((d - lowest) ** 2 - lowest ** 2)
+        y = origin[1] + slope * d - rise
+        ang = math.atan(slope - 2 * bend * (d - lowest))
+        return origin[0] + d, y, ang
+
     def tr(p):
-        x, y = p[0] * sc, -p[1] * sc
-        return (origin[0] + x * ca - y * sa, origin[1] + x * sa + y * ca)
+        bx, by, ang = baseline(p[0] * sc)
+        up = p[1] * sc
+        return (bx + up * math.sin(ang), by - up * math.cos(ang))
 
     def draw(ctx):
         for s in strokes:

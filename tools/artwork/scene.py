@@ -7,6 +7,7 @@ as uint8 arrays, all registered on the same 1536 x 1024 grid.
 import math
 
 import numpy as np
+from scipy import ndimage
 
 import paint as P
 
@@ -21,6 +22,8 @@ EYE_CONTOUR = [(202, 452), (220, 427), (247, 398), (280, 356), (310, 334), (351,
 EYE_OUTLINE = [(427 + 1.04 * (x - 427), 420 + 1.06 * (y - 420)) for x, y in EYE_CONTOUR]
 LAMPS = [(242, 672), (283, 665), (324, 660), (366, 652), (534, 631), (576, 624), (617, 619), (661, 612)]
 KNOB_C, KNOB_R = (473.0, 803.0), 75.0
+MACRO_SWEEP_DEGREES = 144.0            # the pointer turns this far either side of straight up
+MACRO_TICKS = 11
 CAPTION = (370, 838, 699, 934)        # x0, y0, x1, y1 inclusive
 RAINBOW_BOX = (650, 76, 1535, 685)
 RB_C = (1235.0, 745.0)               # rainbow centre (before tilt)
@@ -448,40 +451,60 @@ def lamp_rail(img, rng):
     P.over_layer(img, P.layer_of(W, H, screws))
 
 
+# The editor's lamp colours: red, except the two green ones nearest the middle.
+LAMP_RGB = [0xFF391E, 0xFF391E, 0xFF391E, 0x9DD923, 0x9DD923, 0xFF391E, 0xFF391E, 0xFF391E]
+
+
 def lamps(img, rng):
+    """Glass lamps in their lamps' own colour, set in thin dark sockets on the dark rail.
+    The editor darkens the glass of a dark lamp to a seventh and lays its glow over a lit one;
+    coloured glass keeps a lit lamp vivid, and the dark metal round it lets the glow show."""
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    for (cx, cy) in LAMPS:
-        # socket: brass ring
-        sock = P.mask_of(W, H, lambda c: (c.save(), c.translate(cx, cy), c.scale(22, 23), c.arc(0, 0, 1, 0, 6.2832),
+    for (cx, cy), rgb in zip(LAMPS, LAMP_RGB):
+        colour = np.array(P.hexrgb(rgb), np.float32)
+        d = np.hypot((xx - cx) / 14, (yy - cy) / 15)
+        # socket: a blackened metal ring with a thin bevel catching the light at its top left
+        sock = P.mask_of(W, H, lambda c: (c.save(), c.translate(cx, cy), c.scale(18.5, 19.5), c.arc(0, 0, 1, 0, 6.2832),
                                           c.restore(), c.fill()))
-        d = ((xx - cx) / 22) ** 2 + ((yy - cy) / 23) ** 2
-        lit = np.clip(1 - np.hypot(xx - cx + 8, yy - cy + 8) / 30, 0, 1)
-        brass = np.stack([0.50 + 0.35 * lit, 0.43 + 0.30 * lit, 0.28 + 0.2 * lit], 2)
-        P.over(img, brass, sock)
-        P.over(img, INK, np.clip(sock - np.clip((1.0 - d) * 6, 0, 1), 0, 1) * 0.7)
-        # glass
+        P.multiply(img, (0.45, 0.45, 0.45), np.roll(np.roll(P.blur(sock, 2.5), 2, 0), 1, 1) * 0.7)
+        P.over(img, P.mix(INK, (0, 0, 0), 0.35), sock)
+        lit = np.clip(1 - np.hypot(xx - cx + 9, yy - cy + 10) / 18, 0, 1)
+        bevel = np.clip(sock - np.clip((1.0 - np.hypot((xx - cx) / 17, (yy - cy) / 18)) * 8, 0, 1), 0, 1)
+        P.over(img, (0.62, 0.66, 0.62), bevel * lit * 0.9)
+        # glass: deep at its rim, hot toward the middle, with a few facets
         glass = P.mask_of(W, H, lambda c: (c.save(), c.translate(cx, cy), c.scale(14, 15), c.arc(0, 0, 1, 0, 6.2832),
                                            c.restore(), c.fill()))
-        g = np.clip(1 - np.hypot((xx - cx) / 14, (yy - cy) / 15), 0, 1)
-        gcol = np.stack([0.80 + 0.12 * g, 0.80 + 0.11 * g, 0.75 + 0.1 * g], 2)
+        hot = np.clip(1 - d, 0, 1) ** 1.4
+        ang = np.arctan2(yy - cy, xx - cx)
+        facets = 0.06 * np.sin(ang * 7 + 0.5) * np.clip(d, 0, 1)
+        rim_col = colour * np.array((0.62, 0.42, 0.45), np.float32)
+        core_col = np.clip(colour * 0.7 + 0.42, 0, 1)
+        gcol = rim_col[None, None] + (core_col - rim_col)[None, None] * hot[..., None] + facets[..., None]
         P.over(img, gcol, glass)
-        ring = np.clip(glass - np.clip((1 - np.hypot((xx - cx) / 14, (yy - cy) / 15)) * 10, 0, 1), 0, 1)
-        P.over(img, (0.35, 0.33, 0.3), ring * 0.8)
+        ring = np.clip(glass - np.clip((1 - d) * 10, 0, 1), 0, 1)
+        P.over(img, (0.05, 0.05, 0.05), ring * 0.7)
         hl = np.clip(1 - np.hypot((xx - cx + 5) / 5, (yy - cy + 6) / 3.5), 0, 1)
-        P.over(img, (1, 1, 1), hl * 0.9)
+        P.over(img, (1, 1, 1), hl * 0.55)
 
 
 def knob(img, rng):
     cx, cy = KNOB_C
     r = KNOB_R
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    # ticks in pencil around the knob
+    # the scale in pencil round the knob: it spans the pointer's whole sweep, its end ticks at
+    # the pointer's end angles; the ends are bolder, the top one longer (short ticks keep the
+    # bottom ones clear of the lettering)
     def ticks(ctx):
-        for i in range(1, 10):
-            a = math.radians(-135 + i * 27) - math.pi / 2
-            r0, r1 = r + 9, r + (22 if i in (0, 5, 10) else 15)
+        arc = [(cx + math.cos(a) * (r + 9), cy + math.sin(a) * (r + 9))
+               for a in np.radians(np.linspace(-MACRO_SWEEP_DEGREES, MACRO_SWEEP_DEGREES, 120)) - math.pi / 2]
+        P.pencil(ctx, arc, rng, INK, 1.6, 0.7, 2, 0.3)
+        for i in range(MACRO_TICKS):
+            angle = MACRO_SWEEP_DEGREES * (2 * i / (MACRO_TICKS - 1) - 1)
+            a = math.radians(angle) - math.pi / 2
+            end = i in (0, MACRO_TICKS - 1)
+            r0, r1 = r + 9, r + (22 if angle == 0 else 16)
             pts = [(cx + math.cos(a) * rr, cy + math.sin(a) * rr) for rr in np.linspace(r0, r1, 4)]
-            P.ink(ctx, pts, rng, INK, 4.5 if i in (0, 5, 10) else 3.2, 0.9, taper=False, dry=0)
+            P.ink(ctx, pts, rng, INK, 4.5 if end or angle == 0 else 3.2, 0.9, taper=False, dry=0)
     P.over_layer(img, P.layer_of(W, H, ticks))
     # cast shadow
     sh = P.mask_of(W, H, lambda c: (c.arc(cx + 8, cy + 10, r, 0, 2 * math.pi), c.fill()))
@@ -517,19 +540,117 @@ def knob(img, rng):
 
 
 # ---------------------------------------------------------------- eye
-def eye_open(img, rng):
-    cont = P.smooth_closed(EYE_CONTOUR, 6)
-    m = P.mask_of(W, H, lambda c: (P.poly_path(c, cont), c.fill()))
+# The editor opens the eye by pulling every point of the contour toward the corner line and
+# showing the open eye (the background) inside, the closed one (the plate) outside. So every
+# point of the eye has an openness at which a lid edge passes it: its lid coordinate, 0 on the
+# corner line and 1 on the contour, counted up for the upper lid and down for the lower one.
+# Painted in these coordinates the two pictures stay right at every openness: what lies at
+# coordinates below the openness shows from the open eye, what lies above from the closed one.
+UPPER_LID = EYE_CONTOUR[:15]
+LOWER_LID = EYE_CONTOUR[14:][::-1]
+LID_INK = P.mix(INK, TEAL_D, 0.15)
+
+
+def lid_heights(x):
+    """Height of the upper and the lower lid above and below the corner line at x (the editor
+    joins the contour points with straight lines). Beyond the corners there is no eye."""
+    lid = closed_y(x)
+    up = np.interp(x, *zip(*UPPER_LID))
+    low = np.interp(x, *zip(*LOWER_LID))
+    inside = (x >= EYE_CONTOUR[0][0]) & (x <= EYE_CONTOUR[14][0])
+    return np.where(inside, np.maximum(lid - up, 0.5), 1e-3), np.where(inside, np.maximum(low - lid, 0.5), 1e-3)
+
+
+def lid_coords(xx, yy):
+    up_h, low_h = lid_heights(xx)
+    lid = closed_y(xx)
+    return (lid - yy) / up_h, (yy - lid) / low_h
+
+
+def lid_point(x, s, upper):
+    """The image point at lid coordinate s above (upper) or below the corner line at x."""
+    up_h, low_h = lid_heights(np.float64(x))
+    return x, float(closed_y(x) - s * up_h if upper else closed_y(x) + s * low_h)
+
+
+# Each eye keeps this far inside the contour, leaving a rim of bare lid that is the same in
+# both pictures: the editor's soft clip edge and the scaling of the pictures to the window
+# then mix only equal pixels where the plate gives way to the open eye at the last step.
+EYE_RIM = 4.0
+
+
+def eye_mask():
+    """Where the two eyes may differ from the bare lids: the contour less its rim, with a soft
+    edge one pixel wide."""
+    contour = P.mask_of(W, H, lambda c: (P.poly_path(c, EYE_CONTOUR), c.fill()))
+    inside = ndimage.distance_transform_edt(contour > 0.5)
+    return np.clip(inside - EYE_RIM + 0.5, 0, 1).astype(np.float32)
+
+
+def smoothstep(e0, e1, v):
+    t = np.clip((v - e0) / (e1 - e0), 0, 1)
+    return t * t * (3 - 2 * t)
+
+
+def lid_shading(img, rng):
+    """Colour on the lids, shared by both pictures: a dusky shadow on the upper lid, deepest
+    along the lashes, and a warm blush on the lower one. Inside the contour it is the closed
+    eye's lids, so that at any openness the lids round the opening are darker than the eye
+    inside it; beyond the contour it is the open eye's lids, fading out before the crease."""
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    # eyeball: warm white with a shadow under the upper lid and toward the corners
+    s_up, s_low = lid_coords(xx, yy)
+    grain = 1 + 0.16 * P.fbm(H, W, rng, (40, 12, 4), (0.45, 0.35, 0.2))
+    upper = np.where(s_up <= 1, 0.82 - 0.34 * s_up, 0.48 * (1 - smoothstep(1.0, 1.45, s_up)))
+    upper = np.clip(upper * (s_up >= 0) * grain, 0, 1)
+    P.multiply(img, (0.60, 0.44, 0.46), upper)
+    lower = np.where(s_low <= 1, 0.42 - 0.14 * s_low, 0.28 * (1 - smoothstep(1.0, 1.25, s_low)))
+    lower = np.clip(lower * (s_low >= 0) * grain, 0, 1)
+    P.multiply(img, (0.86, 0.70, 0.66), lower)
+
+    # brush marks along the lid, following its curve
+    def strokes(ctx):
+        for i in range(36):
+            s = rng.uniform(0.05, 1.35)
+            x0 = rng.uniform(215, 560)
+            xs = np.linspace(x0, min(x0 + rng.uniform(60, 160), 640), 12)
+            pts = [lid_point(x, s, True) for x in xs]
+            P.bristle(ctx, pts, rng, (0.42, 0.28, 0.30) if i % 3 else (0.95, 0.88, 0.84), rng.uniform(8, 16), 0.10, hairs=6)
+    lay = P.layer_of(W, H, strokes)
+    lay[..., 3] *= np.clip(upper * 2, 0, 1)
+    P.over_layer(img, lay)
+
+
+def upper_liner_path(width):
+    """The upper lid's contour moved inward by the rim and half the liner's width at each
+    point, so the liner's outer edge follows the contour just inside the rim."""
+    pts = P.resample(P.smooth_open(UPPER_LID, 8), 2)
+    n = len(pts)
+    out = []
+    for i, (x, y) in enumerate(pts):
+        t = i / (n - 1)
+        a, b = pts[max(i - 1, 0)], pts[min(i + 1, n - 1)]
+        tx, ty = b[0] - a[0], b[1] - a[1]
+        ln = math.hypot(tx, ty) + 1e-9
+        nx, ny = -ty / ln, tx / ln           # points into the eye (down) for a left-to-right lid
+        w = width(t)
+        out.append((x + nx * (w * 0.5 + EYE_RIM + 1.0), y + ny * (w * 0.5 + EYE_RIM + 1.0), w))
+    return out
+
+
+def eye_open(img, rng):
+    """The open eye; only its part inside the eye mask is kept."""
+    m = eye_mask()
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    s_up, s_low = lid_coords(xx, yy)
+    # eyeball: warm white, shaded toward its rim and under each lid
     inner = P.blur(m, 18)
     tex = P.fbm(H, W, rng, (40, 12, 3), (0.4, 0.35, 0.25))
     white = np.array((0.96, 0.94, 0.89), np.float32)[None, None] * (1 + 0.02 * tex[..., None])
     shade = np.clip(1 - inner * 1.4, 0, 1)
     white = white * (1 - 0.30 * shade[..., None]) + np.array((0.02, -0.02, 0.0)) * shade[..., None]
-    P.over(img, white, m)
-    topsh = np.clip((closed_y(xx) - yy) / 110, 0, 1) * m
-    P.multiply(img, (0.78, 0.82, 0.86), topsh * 0.5)
+    P.over(img, white, np.ones((H, W), np.float32))
+    P.multiply(img, (0.72, 0.76, 0.84), smoothstep(0.3, 1.0, s_up) * 0.6)
+    P.multiply(img, (0.84, 0.82, 0.86), smoothstep(0.35, 1.0, s_low) * 0.45)
     # iris
     icx, icy, ir = 432.0, 424.0, 100.0
     d = np.hypot(xx - icx, yy - icy) / ir
@@ -537,7 +658,7 @@ def eye_open(img, rng):
     radial = P.value_noise(1, 720, 8, rng)[0]
     rays = radial[((ang + math.pi) / (2 * math.pi) * 719).astype(int)]
     rays2 = np.sin(ang * 47 + 3 * np.sin(ang * 5)) * 0.5
-    iris_m = np.clip((1 - d) * ir / 1.2, 0, 1) * m
+    iris_m = np.clip((1 - d) * ir / 1.2, 0, 1)
     c_out = np.array((0.05, 0.30, 0.30), np.float32)
     c_mid = np.array((0.24, 0.64, 0.57), np.float32)
     c_in = np.array((0.83, 0.63, 0.28), np.float32)
@@ -546,6 +667,7 @@ def eye_open(img, rng):
                     c_in + (c_mid - c_in) * np.clip((t - 0.36) / 0.19, 0, 1))
     iris = iris * (1 + 0.14 * rays[..., None] + 0.08 * rays2[..., None] * (t > 0.4))
     P.over(img, iris, iris_m)
+
     def fibres(ctx):
         for i in range(150):
             a = rng.uniform(0, 2 * math.pi)
@@ -561,32 +683,33 @@ def eye_open(img, rng):
     fl = P.layer_of(W, H, fibres)
     fl[..., 3] *= iris_m
     P.over_layer(img, fl)
-    ring = np.clip(1 - np.abs(d - 0.97) / 0.05, 0, 1) * m
+    ring = np.clip(1 - np.abs(d - 0.97) / 0.05, 0, 1)
     P.over(img, (0.03, 0.15, 0.16), ring * 0.9)
     # pupil
-    pup = np.clip((0.37 - d) * ir / 1.2, 0, 1) * m
+    pup = np.clip((0.37 - d) * ir / 1.2, 0, 1)
     P.over(img, (0.04, 0.06, 0.08), pup)
-    # upper-lid shadow across the iris
-    P.multiply(img, (0.55, 0.6, 0.65), np.clip((closed_y(xx) - 40 - yy) / 70, 0, 1) * iris_m * 0.6)
+    # the upper lid's shadow falls across the top of the iris
+    P.multiply(img, (0.55, 0.6, 0.65), smoothstep(0.3, 0.95, s_up) * iris_m * 0.6)
     # highlights
     for hx, hy, rx, ry, a in ((398, 388, 17, 13, 0.95), (468, 458, 7, 5, 0.6)):
         h = np.clip(1 - np.hypot((xx - hx) / rx, (yy - hy) / ry), 0, 1) ** 0.6
-        P.over(img, (1, 1, 1), h * a * m)
-    # lids: bold ink liner on the upper lid, fine line on the lower one
-    up = cont[:len(cont) // 2 + 1]
-    lo = cont[len(cont) // 2:] + [cont[0]]
+        P.over(img, (1, 1, 1), h * a)
+
+    # lids: a bold ink liner along the upper contour, a fine pencil line along the lower one,
+    # both inside the rim
+    liner = upper_liner_path(lambda t: 2.5 + 6.5 * math.sin(math.pi * min(1.0, t * 1.1)))
+    lower = P.resample(P.smooth_open(LOWER_LID, 8), 2)
+    lower = [(x, y - EYE_RIM - 1.2) for x, y in lower]
 
     def lids(ctx):
-        P.bristle(ctx, P.resample(up, 2), rng, INK, 9.5, 0.9, hairs=10, dry=0.0)
-        q = P.resample(up, 2)
-        for i in range(len(q) - 1):
-            t = i / (len(q) - 1)
-            ctx.set_source_rgba(*INK, 0.9)
-            ctx.set_line_width(2.5 + 6.0 * math.sin(math.pi * min(1, t * 1.1)))
-            ctx.move_to(*q[i])
-            ctx.line_to(*q[i + 1])
+        P.bristle(ctx, [(x, y) for x, y, _ in liner], rng, LID_INK, 8.5, 0.9, hairs=10, dry=0.0)
+        for (x0, y0, w0), (x1, y1, w1) in zip(liner, liner[1:]):
+            ctx.set_source_rgba(*LID_INK, 0.92)
+            ctx.set_line_width(0.5 * (w0 + w1))
+            ctx.move_to(x0, y0)
+            ctx.line_to(x1, y1)
             ctx.stroke()
-        P.pencil(ctx, lo, rng, P.mix(INK, CORAL, 0.35), 2.6, 0.8, 2, 0.3)
+        P.pencil(ctx, lower, rng, P.mix(INK, CORAL, 0.35), 2.2, 0.8, 2, 0.3)
     P.over_layer(img, P.layer_of(W, H, lids))
 
 
@@ -616,51 +739,47 @@ def eye_wing(img, rng):
 
 
 def eye_closed(img, rng):
+    """The closed eye: the lash line along the corner line and lashes hanging from it, short
+    enough in lid coordinates that the opening eye has swallowed them by a quarter open."""
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    lid = closed_y(xx)
-    om = outline_mask()
-    inner = np.clip(P.blur(np.clip(P.blur(om, 1) * 2 - 1.2, 0, 1), 9) * 1.6 - 0.3, 0, 1) * om
-    # the lid skin: a faint warm shading above the lid line, a soft crease shadow below it
-    above = np.clip((lid - yy) / 90, 0, 1) * np.clip((lid - yy) * 0.5, 0, 1) * om
-    P.multiply(img, (0.94, 0.88, 0.83), above * inner * 0.55)
-    below = np.clip(1 - (yy - lid) / 24, 0, 1) * (yy > lid) * om
-    P.multiply(img, (0.84, 0.82, 0.8), below * inner * 0.4)
+    s_up, s_low = lid_coords(xx, yy)
+    # the lid's rim throws a soft shadow just below the lash line
+    P.multiply(img, (0.80, 0.72, 0.70), (s_low >= 0) * (1 - smoothstep(0.0, 0.22, s_low)) * 0.45)
+
+    def sag(x):
+        return 3.0 * math.sin((x - 202) / 449 * math.pi)
 
     def draw(ctx):
-        # lid line
-        pts = [(x, closed_y(x) + 3.0 * math.sin((x - 202) / 449 * math.pi)) for x in np.linspace(202, 651, 60)]
+        pts = [(x, closed_y(x) + sag(x)) for x in np.linspace(202, 651, 60)]
         q = P.resample(pts, 2)
         for i in range(len(q) - 1):
             t = i / (len(q) - 1)
-            ctx.set_source_rgba(*INK, 0.92)
+            ctx.set_source_rgba(*LID_INK, 0.94)
             ctx.set_line_width(2.5 + 6.5 * math.sin(math.pi * t) ** 0.7)
             ctx.move_to(*q[i])
             ctx.line_to(*q[i + 1])
             ctx.stroke()
-        # lashes hanging down, fanning toward the corners
-        n = 23
+        n = 30
         for i in range(n):
-            t = (i + 0.8) / (n + 0.6)
-            x = 202 + 449 * t
-            y = closed_y(x) + 3.0 * math.sin(t * math.pi)
-            ln = 14 + 24 * math.sin(math.pi * t) ** 0.8 + rng.uniform(-4, 4)
-            lean = (t - 0.5) * 1.1 + rng.uniform(-0.08, 0.08)
-            ex, ey = x + math.sin(lean) * ln, y + math.cos(lean) * ln
-            ctx.set_source_rgba(*INK, 0.9)
-            for k in range(6):
-                u = k / 5
-                ctx.set_line_width(3.2 * (1 - u) + 0.6)
-                bx = x + (ex - x) * u + 4 * lean * u * u
-                by = y + (ey - y) * u - 5 * u * u
-                if k == 0:
-                    ctx.move_to(bx, by)
-                else:
-                    ctx.line_to(bx, by)
+            t = (i + 0.7 + rng.uniform(-0.3, 0.3)) / (n + 0.4)
+            x0 = 202 + 449 * t
+            # longer in the middle, every other one a little shorter, as lashes grow
+            reach = (0.10 + 0.09 * math.sin(math.pi * t) ** 0.8) * (0.8 if i % 2 else 1.0) * rng.uniform(0.9, 1.1)
+            lean = (t - 0.5) * 1.6 + rng.uniform(-0.1, 0.1)
+            root = sag(x0) / lid_heights(np.float64(x0))[1]
+            ctx.set_source_rgba(*LID_INK, 0.9)
+            prev = None
+            for k in range(9):
+                u = k / 8
+                x = x0 + 22 * math.sin(lean) * u * u
+                pt = lid_point(x, root + (reach - root) * math.sin(u * math.pi / 2), False)
+                if prev is not None:
+                    ctx.set_line_width(3.0 * (1 - u) ** 0.9 + 0.45)
+                    ctx.move_to(*prev)
+                    ctx.line_to(*pt)
                     ctx.stroke()
-                    ctx.move_to(bx, by)
-    lay = P.layer_of(W, H, draw)
-    lay[..., 3] *= om
-    P.over_layer(img, lay)
+                prev = pt
+    P.over_layer(img, P.layer_of(W, H, draw))
 
 
 # ---------------------------------------------------------------- caption
@@ -668,10 +787,12 @@ def caption(img, rng, strength):
     """The product name, hand-lettered from the font skeletons, with a coral swash.
     Painted at full strength and then faded, so a faint version stays even."""
     import lettering
-    lay = lettering.paint_word(W, H, "Quorvane", (384, 922), 58.0, S, rng, INK, 1.0)
+    # the word dips under the knob in a gentle smile, so that the ends of the knob's scale,
+    # which reach down on both sides of it, stay well clear of the letters
+    lay = lettering.paint_word(W, H, "Quorvane", (376, 924), 44.0, S, rng, INK, 1.0, bend=8.7e-4, lowest=119)
 
     def swash(ctx):
-        pts = P.smooth_open([(488, 932), (560, 925), (640, 912), (694, 898)], 10)
+        pts = P.smooth_open([(478, 932), (540, 928), (598, 917), (646, 903)], 10)
         P.ink(ctx, pts, rng, CORAL, 7.0, 0.85, taper=True, dry=0.2)
     cm = caption_mask()
     sw = P.layer_of(W, H, swash)
@@ -701,6 +822,42 @@ def finish(img, rng_seed):
     return np.clip(out, 0, 1)
 
 
+def paint_card_face(img, rng):
+    """Everything on the card in front of the paper: the lamps, the macro knob, the eye (open
+    in the background, closed on the plate) and the caption. Returns the background as RGBA
+    and the plate as RGB, both 8-bit."""
+    lamp_rail(img, rng)
+    lamps(img, rng)
+    knob(img, rng)
+    lid_shadow(img, rng)
+    lid_shading(img, np.random.default_rng(11))
+
+    # Each eye differs from the bare lids only inside the eye mask, so the ring between contour
+    # and outline that the plate covers until the eye is fully open is the same in both.
+    m = eye_mask()[..., None]
+    bg = img.copy()
+    eye_open(bg, np.random.default_rng(7))
+    bg = img + (bg - img) * m
+    pl = img.copy()
+    eye_closed(pl, np.random.default_rng(10))
+    pl = img + (pl - img) * m
+    eye_wing(bg, np.random.default_rng(8))
+    caption(bg, np.random.default_rng(9), 0.12)
+    eye_wing(pl, np.random.default_rng(8))
+    caption(pl, np.random.default_rng(9), 1.0)
+    bg = finish(bg, 99)
+    pl = finish(pl, 99)
+
+    bg8 = P.to_u8(bg)
+    pl8 = P.to_u8(pl)
+    om = outline_mask()[..., None]
+    plate = P.to_u8(bg * (1 - om) + pl * om)
+    plate = np.where(om > 0, plate, bg8)
+    cm = caption_mask()[..., None] > 0
+    plate = np.where(cm, pl8, plate)
+    return np.concatenate([bg8, np.full((H, W, 1), 255, np.uint8)], 2), plate
+
+
 def render():
     rng = np.random.default_rng(20260412)
     img = sky(rng)
@@ -714,31 +871,7 @@ def render():
     card_m = card(img, rng, outline)
     card_marks(img, rng)
     tape(img, rng)
-    lamp_rail(img, rng)
-    lamps(img, rng)
-    knob(img, rng)
-    lid_shadow(img, rng)
-
-    bg = img.copy()
-    pl = img.copy()
-    eye_open(bg, np.random.default_rng(7))
-    eye_wing(bg, np.random.default_rng(8))
-    caption(bg, np.random.default_rng(9), 0.12)
-    eye_closed(pl, np.random.default_rng(10))
-    eye_wing(pl, np.random.default_rng(8))
-    caption(pl, np.random.default_rng(9), 1.0)
-    bg = finish(bg, 99)
-    pl = finish(pl, 99)
-
-    bg8 = P.to_u8(bg)
-    pl8 = P.to_u8(pl)
-    om = outline_mask()[..., None]
-    plate = P.to_u8(bg * (1 - om) + pl * om)
-    plate = np.where(om > 0, plate, bg8)
-    cm = caption_mask()[..., None] > 0
-    plate = np.where(cm, pl8, plate)
-    bg_rgba = np.concatenate([bg8, np.full((H, W, 1), 255, np.uint8)], 2)
-
+    bg_rgba, plate = paint_card_face(img, rng)
     flash = rainbow_flash(card_m, cl)
     return bg_rgba, plate, flash
 

@@ -4,20 +4,6 @@
 
 namespace quorvane::render
 {
-namespace
-{
-std::unique_ptr<juce::AudioFormat> makeFormat (FileFormat format)
-{
-    switch (format)
-    {
-        case FileFormat::wav: return std::make_unique<juce::WavAudioFormat>();
-        case FileFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
-        case FileFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
-    }
-    return {};
-}
-} // namespace
-
 FileFormat formatForExtension (const juce::File& file)
 {
     const auto extension = file.getFileExtension().toLowerCase();
@@ -30,48 +16,9 @@ FileFormat formatForExtension (const juce::File& file)
     throw usageError ("cannot tell the format of " + file.getFileName() + ": use .wav, .aif, .aiff or .flac");
 }
 
-juce::String formatName (FileFormat format)
+Encoding chooseEncoding (FileFormat format, const InputLayout& input, std::optional<BitDepth> requested)
 {
-    switch (format)
-    {
-        case FileFormat::wav: return "WAV";
-        case FileFormat::aiff: return "AIFF";
-        case FileFormat::flac: return "FLAC";
-    }
-    return {};
-}
-
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        throw failure ("cannot read " + file.getFullPathName() + ": " + (file.exists() ? "not a file" : "no such file"));
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        throw failure ("cannot read " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-
-    // By content, not by name: each format gets a look at the first bytes.
-    for (auto format : { FileFormat::wav, FileFormat::aiff, FileFormat::flac })
-    {
-        auto reader = std::unique_ptr<juce::AudioFormatReader> (makeFormat (format)->createReaderFor (stream.get(), false));
-        if (reader != nullptr)
-        {
-            stream.release();  // now owned by the reader
-            if (reader->numChannels < 1 || reader->numChannels > 2)
-                throw failure (file.getFullPathName() + " has " + juce::String (reader->numChannels)
-                               + " channels; only mono and stereo files can be rendered");
-            if (reader->sampleRate <= 0.0)
-                throw failure (file.getFullPathName() + " has no valid sample rate");
-            return reader;
-        }
-        stream->setPosition (0);
-    }
-    throw failure (file.getFullPathName() + " is not a WAV, AIFF or FLAC file that can be read");
-}
-
-Encoding chooseEncoding (FileFormat format, const juce::AudioFormatReader& input, std::optional<BitDepth> requested)
-{
-    const auto depths = makeFormat (format)->getPossibleBitDepths();
+    const auto depths = makeAudioFormat (format)->getPossibleBitDepths();
     // JUCE writes 32-bit WAV as float; AIFF and FLAC here hold integers only.
     const auto holdsFloat = format == FileFormat::wav;
 
@@ -84,20 +31,56 @@ Encoding chooseEncoding (FileFormat format, const juce::AudioFormatReader& input
         return { bits, floating, {} };
     }
 
-    const auto wantsFloat = input.usesFloatingPointData || input.bitsPerSample > 24;
+    const auto wantsFloat = input.floating || input.bits > 24;
     if (wantsFloat && holdsFloat)
         return { 32, true, {} };
-    if (! wantsFloat && depths.contains (static_cast<int> (input.bitsPerSample)))
-        return { static_cast<int> (input.bitsPerSample), false, {} };
 
-    // The deepest integer format below the input's depth, or the shallowest one above it.
+    const Encoding original { input.bits, wantsFloat, {} };
+    if (! wantsFloat)
+        for (auto depth : depths)
+            if (depth >= input.bits && depth <= 24)
+                return { depth, false, depth == input.bits ? juce::String() : formatName (format) + " keeps the input's " + original.describe() + " samples as " + juce::String (depth) + "-bit" };
+
+    // The deepest integer format there is.
     int bits = depths.getFirst();
     for (auto depth : depths)
-        if (depth <= 24 && depth <= static_cast<int> (input.bitsPerSample))
-            bits = depth;
+        if (depth <= 24)
+            bits = std::max (bits, depth);
     const Encoding chosen { bits, false, {} };
-    const Encoding original { static_cast<int> (input.bitsPerSample), wantsFloat, {} };
     return { bits, false, formatName (format) + " cannot keep the input's " + original.describe() + " samples; writing " + chosen.describe() };
+}
+
+void checkWritable (FileFormat format, const Encoding& encoding, juce::uint32 sampleRate, juce::int64 frames)
+{
+    const auto frameBytes = static_cast<juce::int64> (2 * encoding.bits / 8);
+    const auto dataBytes = frames * frameBytes;
+    const auto what = encoding.describe() + " " + formatName (format) + " file";
+    const auto cannot = [&] (const juce::String& why) { return failure ("cannot write a " + what + " " + why); };
+
+    switch (format)
+    {
+        case FileFormat::wav:
+            // The writer keeps the bytes per second in a signed 32-bit field.
+            if (static_cast<juce::int64> (sampleRate) * frameBytes > std::numeric_limits<juce::int32>::max())
+                throw cannot ("at " + juce::String (sampleRate) + " Hz");
+            // The writer turns to RF64 only once 4 GiB of samples are written, so the last 96 bytes
+            // below it would get a RIFF size that wraps around.
+            if (dataBytes < (juce::int64 { 1 } << 32) && dataBytes + 96 > std::numeric_limits<juce::uint32>::max())
+                throw cannot ("of " + juce::String (dataBytes) + " bytes of samples: that is just under 4 GiB, where its size fields "
+                              "would come out wrong; write FLAC or choose another --bits");
+            break;
+        case FileFormat::aiff:
+            // The writer's encoding of the rate, and the size at which it stops writing.
+            if (sampleRate >= (1u << 30))
+                throw cannot ("at " + juce::String (sampleRate) + " Hz");
+            if (dataBytes >= 0xfff00000)
+                throw cannot ("of " + juce::String (dataBytes) + " bytes of samples: AIFF holds less than 4 GiB; write WAV or FLAC");
+            break;
+        case FileFormat::flac:
+            // Its encoder refuses a rate it cannot write when it is set up, and its 36-bit
+            // length field holds any file's length.
+            break;
+    }
 }
 
 AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double sampleRate, const Encoding& encoding) : file_ (file)
@@ -105,10 +88,10 @@ AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double s
     auto stream = std::make_unique<CheckedFileStream> (file.temporary(), status_);
     throwIfFailed();
 
-    writer_.reset (makeFormat (format)->createWriterFor (stream.get(), sampleRate, 2, encoding.bits, {}, 0));
+    writer_.reset (makeAudioFormat (format)->createWriterFor (stream.get(), sampleRate, 2, encoding.bits, {}, 0));
     if (writer_ == nullptr)
         throw failure ("cannot write a " + encoding.describe() + " " + formatName (format) + " file at "
-                       + juce::String (sampleRate) + " Hz");
+                       + juce::String (static_cast<juce::int64> (sampleRate)) + " Hz");
     stream.release();  // now owned by the writer
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "FileFormat.h"
+#include "InputLayout.h"
 #include "PendingFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,15 +11,8 @@
 
 namespace quorvane::render
 {
-enum class FileFormat { wav, aiff, flac };
-
 // The format OUT's extension asks for (.wav, .aif, .aiff, .flac); a usage error otherwise.
 FileFormat formatForExtension (const juce::File&);
-juce::String formatName (FileFormat);
-
-// Opens IN, whatever its extension says, as long as its content is WAV, AIFF or FLAC with one or
-// two channels. Throws a failure that says what is wrong.
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File&);
 
 struct Encoding
 {
@@ -29,8 +24,13 @@ struct Encoding
 };
 
 // The sample format of OUT: the one --bits asks for (a usage error if the format cannot hold
-// it), else the input's own, else the nearest the format holds.
-Encoding chooseEncoding (FileFormat, const juce::AudioFormatReader& input, std::optional<BitDepth> requested);
+// it), else the input's own, else the shallowest that holds all of its bits, else the deepest
+// the format has.
+Encoding chooseEncoding (FileFormat, const InputLayout& input, std::optional<BitDepth> requested);
+
+// A failure unless `frames` stereo frames at `sampleRate` can be written in this format and
+// encoding with size and rate fields that say the truth. Checked before anything is rendered.
+void checkWritable (FileFormat, const Encoding&, juce::uint32 sampleRate, juce::int64 frames);
 
 // Writes stereo audio into a pending file. Every failed write, including the header and the
 // flush when the file is closed, ends in a failure that names the file: a full disk is reported.

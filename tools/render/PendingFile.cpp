@@ -7,7 +7,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane::render
@@ -50,11 +53,16 @@ void releaseSlot (int index)
         slots[static_cast<size_t> (index)].used.store (false);
 }
 
-extern "C" void removePendingFilesAndStop (int signalNumber)
+extern "C" void removePendingFiles()
 {
     for (auto& slot : slots)
         if (slot.used.load())
             ::unlink (slot.path);
+}
+
+extern "C" void removePendingFilesAndStop (int signalNumber)
+{
+    removePendingFiles();
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
 }
@@ -101,10 +109,61 @@ void PendingFile::commit()
     committed_ = true;
 }
 
+void commitTogether (const std::vector<PendingFile*>& files)
+{
+    struct Moved
+    {
+        PendingFile* file;
+        bool replaced;
+        std::unique_ptr<PendingFile> original;  // a second name of the file it replaced
+    };
+    std::vector<Moved> moved;
+
+    for (auto* file : files)
+    {
+        try
+        {
+            const auto target = file->target().getFullPathName();
+            struct stat status {};
+            Moved step { file, ::lstat (target.toRawUTF8(), &status) == 0, nullptr };
+            if (step.replaced)
+            {
+                step.original = std::make_unique<PendingFile> (file->target());
+                if (::link (target.toRawUTF8(), step.original->temporary().getFullPathName().toRawUTF8()) != 0)
+                    step.original.reset();
+            }
+            file->commit();
+            moved.push_back (std::move (step));
+        }
+        catch (const ToolError&)
+        {
+            // Undoing is best effort: the failure to report is the one that stopped the commit.
+            for (auto done = moved.rbegin(); done != moved.rend(); ++done)
+            {
+                try
+                {
+                    if (done->original != nullptr)
+                        done->original->commit();
+                    else if (! done->replaced)
+                        done->file->target().deleteFile();
+                }
+                catch (const ToolError&)
+                {
+                }
+            }
+            throw;
+        }
+    }
+}
+
 void installInterruptCleanup()
 {
-    for (auto signalNumber : { SIGINT, SIGTERM })
-        std::signal (signalNumber, removePendingFilesAndStop);
+    // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
+    // A crash (in a plug-in, say) takes its pending files with it too.
+    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
+        if (std::signal (signalNumber, removePendingFilesAndStop) == SIG_IGN)
+            std::signal (signalNumber, SIG_IGN);
+    std::atexit (removePendingFiles);
 }
 
 CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : file_ (file), status_ (status)

@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace quorvane::render
 {
 // A file that appears under its name only when it is complete: everything is written to a
 // hidden temporary file in the target's folder, and commit() renames it into place in one
 // step, replacing an existing file atomically. Until then the target is untouched; a pending
-// file that is never committed is removed, also when the process is stopped by SIGINT or
-// SIGTERM (see installInterruptCleanup).
+// file that is never committed is removed, also when the process is stopped by a signal or
+// ends through exit() (see installInterruptCleanup).
 class PendingFile
 {
 public:
@@ -33,8 +35,16 @@ private:
     bool committed_ = false;
 };
 
-// Installs handlers for SIGINT and SIGTERM that remove every pending file and then end the
-// process as the signal would have.
+// Moves every file into place in the order given, or none of them: when one cannot be moved,
+// those already moved are put back as they were and the failure is thrown. What a file
+// replaced is kept under a hidden hard link until all are in place; on a file system without
+// hard links a file that was replaced cannot be put back.
+void commitTogether (const std::vector<PendingFile*>& files);
+
+// Installs handlers for the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGXFSZ, and those of a crash) and for exit(), which remove every pending file; a
+// signal then ends the process as it would have. Signals that the tool was started with
+// ignored stay ignored.
 void installInterruptCleanup();
 
 // A stream over a file that remembers any failed write or flush, including those made from the

@@ -56,9 +56,10 @@ struct Panel
 // One line per series; each pixel column draws the range of the points that fall in it, so a
 // long file stays readable, and silent stretches (where the measures mean nothing) are gaps.
 template <typename Value>
-void drawSeries (juce::Graphics& g, const Panel& panel, const std::vector<StereoPoint>& points, double duration,
+void drawSeries (juce::Graphics& g, const Panel& panel, const StereoAnalyser& analysis, double duration,
                  juce::Colour colour, float thickness, Value value)
 {
+    const auto& points = analysis.points();
     if (points.empty())
         return;
 
@@ -87,7 +88,7 @@ void drawSeries (juce::Graphics& g, const Panel& panel, const std::vector<Stereo
             drawing = false;
             continue;
         }
-        const auto seconds = 0.5 * static_cast<double> (first + last) * StereoAnalyser::pointInterval;
+        const auto seconds = 0.5 * static_cast<double> (first + last) * analysis.pointSeconds();
         const auto x = panel.area.getX() + static_cast<float> (seconds / duration) * panel.area.getWidth();
         if (drawing)
             path.lineTo (x, panel.yFor (low));
@@ -141,8 +142,7 @@ juce::Image drawAnalysisPlot (const StereoAnalyser& before, const StereoAnalyser
     juce::Graphics g { image };
     g.fillAll (background);
 
-    const auto duration = std::max (StereoAnalyser::pointInterval,
-                                    static_cast<double> (std::max (before.points().size(), after.points().size())) * StereoAnalyser::pointInterval);
+    const auto duration = std::max ({ StereoAnalyser::pointInterval, before.seconds(), after.seconds() });
 
     setFontHeight (g, 22.0f, true);
     g.setColour (titleText);
@@ -180,8 +180,8 @@ juce::Image drawAnalysisPlot (const StereoAnalyser& before, const StereoAnalyser
         // The input is drawn wider underneath, so it still shows where the output follows it.
         const auto colour = analysis == &before ? inputColour : outputColour;
         const auto thickness = analysis == &before ? 4.0f : 2.0f;
-        drawSeries (g, correlation, analysis->points(), duration, colour, thickness, [] (const StereoPoint& p) { return p.correlation; });
-        drawSeries (g, width, analysis->points(), duration, colour, thickness, [] (const StereoPoint& p) { return p.sideToMidDb; });
+        drawSeries (g, correlation, *analysis, duration, colour, thickness, [] (const StereoPoint& p) { return p.correlation; });
+        drawSeries (g, width, *analysis, duration, colour, thickness, [] (const StereoPoint& p) { return p.sideToMidDb; });
     }
 
     setFontHeight (g, 13.0f);

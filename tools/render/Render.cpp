@@ -1,10 +1,12 @@
 #include "Render.h"
 
 #include "AudioFiles.h"
+#include "AudioInput.h"
 #include "CommandLine.h"
 #include "ExampleMaterial.h"
 #include "ParameterText.h"
 #include "PendingFile.h"
+#include "PlainFile.h"
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Report.h"
@@ -25,6 +27,8 @@ namespace
 constexpr double progressFromSeconds = 5.0;
 // How much of the end of the file plays with the editor open before a snapshot.
 constexpr double snapshotSeconds = 0.5;
+// The plug-in's own states are a few hundred bytes.
+constexpr size_t largestStateFile = 1 << 20;
 
 void say (const juce::String& line)
 {
@@ -88,19 +92,26 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return ! error && resolvedA == resolvedB;
 }
 
-// An existing file is replaced only when asked to, and only if it is a plain file.
+// An existing file is replaced only when asked to, and only if it is a plain file (or a link
+// to one). A name that cannot even be looked up (too long, a loop of links on the way) cannot
+// be written.
 void checkReplaceable (const juce::String& what, const juce::File& file, bool force)
 {
-    if (! file.exists() && ! std::filesystem::is_symlink (pathOf (file)))
+    std::error_code error;
+    const auto link = std::filesystem::symlink_status (pathOf (file), error);
+    if (link.type() == std::filesystem::file_type::not_found)
         return;
-    if (! std::filesystem::is_regular_file (pathOf (file)))
+    if (error)
+        throw failure ("cannot write " + what + file.getFullPathName() + ": " + juce::String (error.message()));
+    if (! std::filesystem::is_regular_file (std::filesystem::status (pathOf (file), error)))
         throw usageError (what + file.getFullPathName() + " exists and is not a plain file");
     if (! force)
         throw usageError (what + file.getFullPathName() + " exists; use --force to replace it");
 }
 
 // OUT may replace an earlier render only when asked to, and may never be IN or anything but a
-// plain file; side files (report, plot, state, snapshot) may not overwrite IN, OUT or each other.
+// plain file; side files (report, plot, state, snapshot) may not overwrite IN, OUT or each other,
+// and replace only plain files.
 void checkOutputs (const RenderOptions& options)
 {
     const auto& out = options.output;
@@ -119,6 +130,7 @@ void checkOutputs (const RenderOptions& options)
         for (const auto& [otherName, other] : outputs)
             if (sameFile (*file, other))
                 throw usageError (juce::String (name) + " " + file->getFullPathName() + " is the same file as " + otherName);
+        checkReplaceable (juce::String (name) + " ", *file, true);
         outputs.emplace_back (name, *file);
     }
 }
@@ -133,20 +145,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const RenderOptions& opti
     return instance;
 }
 
-void applyState (juce::AudioPluginInstance& instance, const RenderOptions& options)
+// A host hands parameter changes to the plug-in's processor with the next block of audio.
+void processSilentBlock (juce::AudioPluginInstance& instance, int blockSize)
 {
-    if (options.state.has_value())
-    {
-        juce::MemoryBlock state;
-        if (! options.state->existsAsFile() || ! options.state->loadFileAsData (state) || state.isEmpty())
-            throw failure ("cannot read the state file " + options.state->getFullPathName());
-        instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    }
-    for (const auto& [id, text] : options.settings)
-    {
-        auto& parameter = hostedParameter (instance, id);
-        parameter.setValueNotifyingHost (valueForText (parameter, id, text));
-    }
+    juce::AudioBuffer<float> silence { 2, blockSize };
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
 }
 
 // The plug-in glides from its old settings to new ones. It reads them on the next block and
@@ -155,12 +160,65 @@ void applyState (juce::AudioPluginInstance& instance, const RenderOptions& optio
 void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
 {
     instance.setNonRealtime (true);
-    juce::AudioBuffer<float> silence { 2, blockSize };
-    silence.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock (silence, midi);
+    processSilentBlock (instance, blockSize);
     instance.releaseResources();
     instance.prepareToPlay (sampleRate, blockSize);
+}
+
+std::optional<juce::MemoryBlock> readStateFile (const RenderOptions& options)
+{
+    if (! options.state.has_value())
+        return std::nullopt;
+    const auto name = options.state->getFullPathName();
+    const auto file = PlainFile::open (*options.state, "the state file ");
+    if (file->size() > static_cast<juce::int64> (largestStateFile))
+        throw failure ("the state file " + name + " holds " + juce::String (file->size()) + " bytes; the plug-in's states are far smaller than "
+                       + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (largestStateFile)));
+    auto state = file->readAll (largestStateFile);
+    if (state.isEmpty())
+        throw failure ("cannot read the state file " + name + ": it is empty");
+    return state;
+}
+
+juce::MemoryBlock savedState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+// The plug-in ignores a state it cannot use without a word. Whether it took one shows in what it
+// saves afterwards; so that a state which happens to match the current settings is not taken
+// for a refused one, the test load goes over settings that no one would save, and then the
+// instance goes back to its fresh state before the state is loaded for real.
+void loadState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, const juce::File& file, int blockSize)
+{
+    const auto load = [&] (const juce::MemoryBlock& block) { instance.setStateInformation (block.getData(), static_cast<int> (block.getSize())); };
+    const auto fresh = savedState (instance);
+    for (auto* id : parameterIds)
+    {
+        auto& parameter = hostedParameter (instance, id);
+        parameter.setValueNotifyingHost (parameter.getValue() < 0.5f ? 0.8765f : 0.1234f);
+    }
+    processSilentBlock (instance, blockSize);
+    const auto unlikely = savedState (instance);
+    load (state);
+    const auto accepted = savedState (instance) != unlikely;
+    load (fresh);
+    if (! accepted)
+        throw failure ("the plug-in did not accept the state in " + file.getFullPathName() + " (it is not one that --save-state wrote, or it is damaged)");
+    load (state);
+}
+
+void applyState (juce::AudioPluginInstance& instance, const std::optional<juce::MemoryBlock>& state, const RenderOptions& options)
+{
+    if (state.has_value())
+        loadState (instance, *state, *options.state, options.blockSize);
+    for (const auto& [id, text] : options.settings)
+    {
+        auto& parameter = hostedParameter (instance, id);
+        parameter.setValueNotifyingHost (valueForText (parameter, id, text));
+    }
 }
 
 int listParameters (const RenderOptions& options)
@@ -186,6 +244,22 @@ int makeExample (const RenderOptions& options)
     return 0;
 }
 
+// What the measures found that the user should not miss.
+juce::StringArray signalWarnings (const RenderFacts& facts, const Encoding& encoding)
+{
+    juce::StringArray warnings;
+    if (const auto count = facts.before.nonFiniteSamples; count > 0)
+        warnings.add (facts.input.getFileName() + " holds " + juce::String (static_cast<juce::int64> (count))
+                      + " samples that are not numbers (NaN) or infinite; the measures count them as silence");
+    if (const auto count = facts.after.samplesOverFullScale; count > 0 && ! encoding.floating)
+    {
+        const auto peak = std::max (facts.after.peakDb[0], facts.after.peakDb[1]);
+        warnings.add (juce::String (static_cast<juce::int64> (count)) + " samples of the output went over full scale (peak +"
+                      + juce::String (peak, 1) + " dBFS) and were clipped in the " + encoding.describe() + " file");
+    }
+    return warnings;
+}
+
 int render (const RenderOptions& options)
 {
     const auto format = formatForExtension (options.output);
@@ -195,17 +269,22 @@ int render (const RenderOptions& options)
     if (options.snapshot.has_value())
         checkSnapshotPossible();
 
-    const auto reader = openInput (options.input);
-    const auto sampleRate = reader->sampleRate;
-    const auto frames = reader->lengthInSamples;
-    const auto encoding = chooseEncoding (format, *reader, options.bits);
+    AudioInput input { options.input };
+    const auto& layout = input.layout();
+    const auto sampleRate = static_cast<double> (layout.sampleRate);
+    const auto frames = layout.frames;
+    for (const auto& warning : input.warnings())
+        say ("warning: " + warning);
+    const auto encoding = chooseEncoding (format, layout, options.bits);
+    checkWritable (format, encoding, layout.sampleRate, frames);
     if (encoding.note.isNotEmpty())
         say ("note: " + encoding.note);
-    if (reader->numChannels == 1)
+    if (layout.channels == 1)
         say ("note: " + options.input.getFileName() + " is mono; rendering it as identical left and right into a stereo file");
+    const auto startState = readStateFile (options);
 
     auto instance = loadPlugin (options, sampleRate);
-    applyState (*instance, options);
+    applyState (*instance, startState, options);
     settle (*instance, sampleRate, options.blockSize);
 
     PendingFile out { options.output };
@@ -221,10 +300,7 @@ int render (const RenderOptions& options)
     {
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, frames - position));
         buffer.setSize (2, n, false, false, true);
-        if (! reader->read (&buffer, 0, n, position, true, reader->numChannels > 1))
-            throw failure ("cannot read " + options.input.getFullPathName() + " at sample " + juce::String (position));
-        if (reader->numChannels == 1)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        input.read (buffer, position, n);
 
         before.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
         instance->processBlock (buffer, midi);
@@ -258,7 +334,7 @@ int render (const RenderOptions& options)
     }
     writer.finish();
 
-    RenderFacts facts { options.input, options.output, sampleRate, frames, static_cast<int> (reader->numChannels),
+    RenderFacts facts { options.input, options.output, sampleRate, frames, layout.channels,
                         encoding.describe() + " " + formatName (format), parameterTexts (*instance), before.summary(), after.summary() };
 
     // Every side file is complete before anything is moved into place.
@@ -284,10 +360,16 @@ int render (const RenderOptions& options)
     if (snapshot != nullptr)
         sideFiles.push_back (std::move (snapshot));
 
-    out.commit();
+    // OUT last: whatever fails, it is the one file that a failed run never touches, even where
+    // a replaced side file cannot be put back.
+    std::vector<PendingFile*> commits;
     for (auto& file : sideFiles)
-        file->commit();
+        commits.push_back (file.get());
+    commits.push_back (&out);
+    commitTogether (commits);
 
+    for (const auto& warning : signalWarnings (facts, encoding))
+        say ("warning: " + warning);
     std::fputs (reportText (facts).toRawUTF8(), stdout);
     return 0;
 }
@@ -323,6 +405,12 @@ int runTool (const juce::StringArray& arguments)
     {
         std::fprintf (stderr, "quorvane-render: error: %s\n", e.what());
         return static_cast<int> (e.code);
+    }
+    catch (const std::exception& e)
+    {
+        // Whatever else stops the run (running out of memory) still gets one line.
+        std::fprintf (stderr, "quorvane-render: error: %s\n", e.what());
+        return static_cast<int> (ExitCode::failure);
     }
 }
 } // namespace quorvane::render

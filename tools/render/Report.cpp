@@ -36,6 +36,8 @@ juce::var jsonSummary (const StereoSummary& s)
     object->setProperty ("correlationLowest", jsonNumber (s.lowestCorrelation));
     object->setProperty ("sideToMidDb", jsonNumber (s.sideToMidDb));
     object->setProperty ("monoFoldLossDb", jsonNumber (s.monoFoldLossDb));
+    object->setProperty ("nonFiniteSamples", static_cast<juce::int64> (s.nonFiniteSamples));
+    object->setProperty ("samplesOverFullScale", static_cast<juce::int64> (s.samplesOverFullScale));
     return object.release();
 }
 } // namespace

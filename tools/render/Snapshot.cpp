@@ -2,6 +2,9 @@
 
 #include "Plot.h"
 #include "ToolError.h"
+#if JUCE_LINUX || JUCE_BSD
+ #include "WindowManagerAtoms.h"
+#endif
 
 #include <optional>
 
@@ -153,6 +156,8 @@ void checkSnapshotPossible()
     for (const auto& program : capturePrograms)
         if (! findProgram (program).has_value())
             throw failure ("--snapshot needs the programs xwd and xwdtopnm (Debian packages x11-apps and netpbm); " + program + " is missing");
+    if (const auto problem = prepareWindowManagerAtoms(); ! problem.empty())
+        throw failure ("--snapshot: " + juce::String (problem));
 #else
     throw failure ("--snapshot captures an X11 window and is available on Linux only");
 #endif

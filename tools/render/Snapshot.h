@@ -14,7 +14,8 @@ namespace quorvane::render
 // with xwd and xwdtopnm.
 
 // Throws a failure unless a snapshot can be taken here (an X display and the two programs), so
-// that a long render is not wasted on a snapshot that cannot happen.
+// that a long render is not wasted on a snapshot that cannot happen. Prepares the display for
+// the editor's window, so it must come before the plug-in is loaded.
 void checkSnapshotPossible();
 
 // Processes the audio due after the editor has been open for the given seconds; returns false

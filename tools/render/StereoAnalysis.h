@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct StereoSummary
     double lowestCorrelation = 0.0;
     double sideToMidDb = 0.0;         // side energy over mid energy
     double monoFoldLossDb = 0.0;      // level lost when left and right are summed to mono
+    std::int64_t nonFiniteSamples = 0;   // NaN or infinite; the measures count them as silence
+    std::int64_t samplesOverFullScale = 0;
 };
 
-// One point of the running measures, taken every `pointInterval` seconds, for the plot.
+// One point of the running measures, taken every `pointSeconds()`, for the plot.
 struct StereoPoint
 {
     float correlation = 1.0f;
@@ -33,11 +36,17 @@ struct StereoPoint
 class StereoAnalyser
 {
 public:
+    // A point every 10 ms, until there are `maximumPoints`: then every other one goes and they
+    // come half as often, so that the memory stays the same however long the file is.
     static constexpr double pointInterval = 0.01;
+    static constexpr size_t maximumPoints = 8192;
     // Below this short-term level (-60 dBFS) the correlation is a leftover of the last sound,
     // of the 1e-9 start values or of the guard term, not a property of the music, so it is not
     // averaged. From here up the start values bend it by less than 0.1 %.
     static constexpr double audibleMeanSquare = 1.0e-6;
+    // The lowest correlation is taken once the measure has heard this long without a break:
+    // before, it reflects the first few samples of a passage rather than the passage.
+    static constexpr double settleSeconds = 0.24;
     static constexpr float plotFloorDb = -40.0f;
     static constexpr float plotCeilingDb = 20.0f;
 
@@ -47,9 +56,12 @@ public:
 
     StereoSummary summary() const;
     const std::vector<StereoPoint>& points() const noexcept { return points_; }
-    double sampleRate() const noexcept { return sampleRate_; }
+    double pointSeconds() const noexcept { return static_cast<double> (pointHop_) / sampleRate_; }
+    double seconds() const noexcept { return static_cast<double> (frames_) / sampleRate_; }
 
 private:
+    float measurable (float sample);
+
     double sampleRate_;
     float k240_;
     float pL_ = 1.0e-9f, pR_ = 1.0e-9f, pLR_ = 0.0f;
@@ -63,7 +75,9 @@ private:
 
     double correlationSum_ = 0.0;
     std::int64_t audibleFrames_ = 0;
-    float lowestCorrelation_ = 1.0f;
+    float lowestCorrelation_ = 1.0f, lowestUnsettled_ = 1.0f;
+    std::int64_t settleFrames_, audibleRun_ = 0, settledFrames_ = 0;
+    std::int64_t nonFinite_ = 0, overFullScale_ = 0;
 
     std::int64_t pointHop_;
     std::int64_t untilNextPoint_;

@@ -1,0 +1,148 @@
+// The LV2 editor in a real LV2 host: Debian's jalv.gtk3 loads the bundle with its X11 UI on the
+// virtual display, with a JACK server on its dummy driver standing in for an audio device.
+// The editor it shows must be the one a VST3 host shows.
+#include "ChildProcess.h"
+#include "Lv2Host.h"
+#include "PluginHost.h"
+#include "support/WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace quorvane::lv2test;
+using quorvane::testing::captureXWindow;
+using quorvane::testing::screenshotFolder;
+
+constexpr int editorWidth = 750, editorHeight = 730;
+
+void pause (double seconds) { std::this_thread::sleep_for (std::chrono::duration<double> (seconds)); }
+
+// The ids of the windows `xwininfo` lists in `listing`, in its order.
+std::vector<juce::uint64> windowIds (const std::string& listing)
+{
+    std::vector<juce::uint64> ids;
+    std::istringstream lines { listing };
+    for (std::string line; std::getline (lines, line);)
+        if (const auto start = line.find ("0x"); start != std::string::npos)
+            ids.push_back (std::stoull (line.substr (start), nullptr, 16));
+    return ids;
+}
+
+// The editor window that process `owner` shows: the newest unnamed window of the editor's size
+// inside a top-level window whose _NET_WM_PID is the owner's; 0 when there is none. Other tests
+// may have windows of the same size on the display at the same time.
+juce::uint64 findEditorWindow (pid_t owner)
+{
+    const auto size = " " + std::to_string (editorWidth) + "x" + std::to_string (editorHeight) + "+";
+    for (const auto topLevel : windowIds (runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output))
+    {
+        const auto id = std::to_string (topLevel);
+        // xprop answers "_NET_WM_PID(CARDINAL) = 1234", or that the window has no such property.
+        const auto property = runToEnd ({ "xprop", "-id", id, "_NET_WM_PID" }, {}, 10.0).output;
+        const auto equals = property.find ("= ");
+        if (equals == std::string::npos || std::atol (property.c_str() + equals + 2) != owner)
+            continue;
+
+        juce::uint64 found = 0;
+        std::istringstream lines { runToEnd ({ "xwininfo", "-id", id, "-tree" }, {}, 10.0).output };
+        for (std::string line; std::getline (lines, line);)
+            if (line.find (size) != std::string::npos && line.find ("(has no name)") != std::string::npos)
+                found = windowIds (line).front();
+        if (found != 0)
+            return found;
+    }
+    return 0;
+}
+
+int distance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+// The VST3 bundle's editor after the same second of silence, as a VST3 host shows it.
+juce::Image vst3EditorAfterSilence (juce::String& problem)
+{
+    constexpr int blockSize = 256;
+    auto plugin = quorvane::hosting::loadVst3 (juce::File { QUORVANE_TEST_BUNDLE }, 48000.0, blockSize, problem);
+    if (plugin == nullptr)
+        return {};
+    juce::AudioBuffer<float> silence { 2, blockSize };
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 48000 / blockSize; ++block)
+    {
+        silence.clear();
+        plugin->processBlock (silence, midi);
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin->createEditorIfNeeded() };
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
+    for (int i = 0; i < 3; ++i)
+        pump();
+    const auto id = reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle());
+    return captureXWindow (id, screenshotFolder().getChildFile ("lv2-vst3-editor.png"), problem, pump);
+}
+} // namespace
+
+TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
+
+    const TemporaryFolder work;
+    const auto server = "quorvane-lv2-test-" + std::to_string (getpid());
+    const std::vector<std::string> jackEnvironment { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
+                                                     "JACK_NO_AUDIO_RESERVATION=1" };
+    ChildProcess jack { { "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" },
+                        jackEnvironment, work.path() + "/jackd.log" };
+    ASSERT_TRUE (jack.started()) << "jackd is missing (package jackd2)";
+    bool serverUp = false;
+    for (int attempt = 0; attempt < 50 && ! serverUp; ++attempt, pause (0.2))
+        serverUp = runToEnd ({ "jack_lsp" }, jackEnvironment, 10.0).exitCode == 0;
+    ASSERT_TRUE (serverUp) << jack.output();
+
+    auto jalvEnvironment = jackEnvironment;
+    jalvEnvironment.insert (jalvEnvironment.end(), { "LV2_PATH=" + privateLv2Path(), "NO_AT_BRIDGE=1", "GDK_BACKEND=x11" });
+    ChildProcess jalv { { "jalv.gtk3", "-s", pluginUri() }, jalvEnvironment, work.path() + "/jalv.log" };
+    ASSERT_TRUE (jalv.started()) << "jalv.gtk3 is missing (package jalv)";
+
+    juce::uint64 window = 0;
+    for (int attempt = 0; attempt < 100 && window == 0 && jalv.running(); ++attempt, pause (0.2))
+        window = findEditorWindow (jalv.processId());
+    ASSERT_NE (window, 0u) << "jalv showed no editor:\n" << jalv.output();
+
+    // A few seconds with the UI open and the plug-in running on JACK's clock.
+    pause (3.0);
+    ASSERT_TRUE (jalv.running()) << jalv.output();
+    juce::String problem;
+    const auto shown = captureXWindow (window, screenshotFolder().getChildFile ("lv2-jalv-editor.png"), problem,
+                                       [] { pause (0.2); });
+    runToEnd ({ "sh", "-c", "xwd -silent -root | xwdtopnm | pnmtopng > "
+                                + screenshotFolder().getChildFile ("lv2-jalv-screen.png").getFullPathName().quoted().toStdString() },
+              {});
+
+    const auto closed = jalv.stop (SIGTERM, 15.0);
+    EXPECT_TRUE (closed.exited && closed.exitCode == 0) << "signal " << closed.signal << ":\n" << closed.output;
+    jack.stop (SIGTERM, 10.0);
+
+    ASSERT_TRUE (shown.isValid()) << problem;
+    ASSERT_EQ (shown.getWidth(), editorWidth);
+    ASSERT_EQ (shown.getHeight(), editorHeight);
+    const auto reference = vst3EditorAfterSilence (problem);
+    ASSERT_TRUE (reference.isValid()) << problem;
+    ASSERT_EQ (reference.getBounds(), shown.getBounds());
+
+    int differing = 0;
+    for (int y = 0; y < editorHeight; ++y)
+        for (int x = 0; x < editorWidth; ++x)
+            differing += distance (shown.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24 ? 1 : 0;
+    EXPECT_LT (differing, editorWidth * editorHeight / 100) << "the editor in jalv differs from the VST3's";
+}

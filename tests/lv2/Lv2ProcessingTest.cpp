@@ -1,0 +1,153 @@
+// Audio through the built LV2 bundle in our lilv host, with parameters sent as patch:Set
+// messages, against the built VST3 bundle in JUCE's VST3 hosting given the same input.
+#include "Lv2Host.h"
+#include "PluginHost.h"
+#include "PublishedParameters.h"
+#include "dsp/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using namespace quorvane::lv2test;
+using testsignals::Stereo;
+
+constexpr double sampleRate = 48000.0;
+constexpr std::uint32_t maximumBlock = 512;
+// Hosts do not always fill their blocks: the framing below is the same for both formats.
+constexpr std::uint32_t blockLengths[] { 512, 256, 37, 512, 1, 400 };
+
+struct Setting
+{
+    const char* id;
+    float plainValue;
+};
+
+// Settings that take effect at the start of a given block.
+struct Change
+{
+    int block;
+    std::vector<Setting> settings;
+};
+
+template <typename ProcessBlock, typename Apply>
+Stereo renderInBlocks (Stereo signal, const std::vector<Change>& changes, Apply&& apply, ProcessBlock&& process)
+{
+    std::size_t start = 0;
+    for (int block = 0; start < signal.size(); ++block)
+    {
+        for (const auto& change : changes)
+            if (change.block == block)
+                for (const auto& s : change.settings)
+                    apply (s);
+        const auto length = std::min<std::size_t> (blockLengths[static_cast<std::size_t> (block) % std::size (blockLengths)],
+                                                    signal.size() - start);
+        process (signal.left.data() + start, signal.right.data() + start, static_cast<std::uint32_t> (length));
+        start += length;
+    }
+    return signal;
+}
+
+Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr)
+{
+    Lv2World world;
+    Lv2Instance plugin { world, sampleRate, maximumBlock };
+    EXPECT_TRUE (plugin.loaded());
+    if (! plugin.loaded())
+        return {};
+    auto output = renderInBlocks (
+        input, changes, [&] (const Setting& s) { plugin.set (s.id, s.plainValue); },
+        [&] (float* left, float* right, std::uint32_t length) { plugin.run (left, right, length); });
+    if (latency != nullptr)
+        *latency = plugin.latencyPort();
+    return output;
+}
+
+float normalised (const Setting& s)
+{
+    const auto p = std::find_if (publishedParameters.begin(), publishedParameters.end(),
+                                 [&] (const auto& candidate) { return std::string_view { candidate.id } == s.id; });
+    return (s.plainValue - p->minimum) / (p->maximum - p->minimum);
+}
+
+Stereo renderVst3 (const Stereo& input, const std::vector<Change>& changes)
+{
+    juce::String error;
+    auto plugin = quorvane::hosting::loadVst3 (juce::File { QUORVANE_TEST_BUNDLE }, sampleRate,
+                                               static_cast<int> (maximumBlock), error);
+    EXPECT_NE (plugin, nullptr) << error;
+    if (plugin == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer { 2, static_cast<int> (maximumBlock) };
+    juce::MidiBuffer midi;
+    return renderInBlocks (
+        input, changes,
+        [&] (const Setting& s) { quorvane::hosting::findParameter (*plugin, s.id)->setValueNotifyingHost (normalised (s)); },
+        [&] (float* left, float* right, std::uint32_t length)
+        {
+            const auto n = static_cast<int> (length);
+            buffer.setSize (2, n, false, false, true);
+            buffer.copyFrom (0, 0, left, n);
+            buffer.copyFrom (1, 0, right, n);
+            plugin->processBlock (buffer, midi);
+            std::copy_n (buffer.getReadPointer (0), n, left);
+            std::copy_n (buffer.getReadPointer (1), n, right);
+        });
+}
+
+float largestDifference (const Stereo& a, const Stereo& b)
+{
+    if (a.size() != b.size())
+        return std::numeric_limits<float>::infinity();
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
+    return largest;
+}
+
+const Stereo& programme()
+{
+    static const Stereo signal = testsignals::programme (sampleRate, 3.0f);
+    return signal;
+}
+} // namespace
+
+TEST (Lv2Processing, TransparentAtTheDefaultsAndReportsNoLatency)
+{
+    float latency = -1.0f;
+    const auto output = renderLv2 (programme(), {}, &latency);
+    // Mid/side and back and the band split cost a couple of units in the last place.
+    EXPECT_LE (largestDifference (output, programme()), 2.0f * std::numeric_limits<float>::epsilon());
+    EXPECT_EQ (latency, 0.0f);
+}
+
+TEST (Lv2Processing, SoundsLikeTheVst3)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Change> changes;
+    };
+    const Case cases[] {
+        { "macro 70 with the rainbow bloom", { { 0, { { "orvalume", 70.0f }, { "rainbow", 1.0f } } } } },
+        { "macro 70 with the bass mono below 100.2 Hz", { { 0, { { "orvalume", 70.0f }, { "mono_below", 501.0f } } } } },
+        { "settings changed while it plays",
+          { { 0, { { "orvalume", 30.0f } } },
+            { 40, { { "orvalume", 90.0f }, { "rainbow", 1.0f }, { "mono_below", 250.0f }, { "width", 42.5f } } },
+            { 150, { { "rainbow", 0.0f }, { "glue", 10.0f }, { "depth", 0.0f } } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto lv2 = renderLv2 (programme(), c.changes);
+        const auto vst3 = renderVst3 (programme(), c.changes);
+        EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";
+        EXPECT_EQ (largestDifference (lv2, vst3), 0.0f);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// Screenshots of real X windows for the window tests, with the X tools a user has (xwd and
+// netpbm), so what is captured is what the X server shows.
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+namespace quorvane::testing
+{
+// Where the window tests leave their pictures for a look by eye: beside the test programs.
+juce::File screenshotFolder();
+
+// Captures the X window `windowId`, children included, into `png` and decodes it. A window the
+// server has not mapped yet cannot be captured, so failed attempts are retried after
+// `waitBeforeRetry`. On failure the image is invalid and the tools' messages are in `problem`.
+juce::Image captureXWindow (juce::uint64 windowId, const juce::File& png, juce::String& problem,
+                            const std::function<void()>& waitBeforeRetry);
+} // namespace quorvane::testing
