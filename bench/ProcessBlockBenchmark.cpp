@@ -1,5 +1,6 @@
 // Cost of the whole processBlock on stereo noise: 48 kHz, 512-sample blocks, macro at 70 %,
-// rainbow bloom on, every stage working.
+// rainbow bloom on, every stage working, on the instruction set the chain picks here. The
+// budget_share counter is the share of the real-time budget (20 833 ns per frame at 48 kHz).
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@ void processBlockOnNoise (benchmark::State& state)
     const auto frames = static_cast<double> (state.iterations()) * blockSize;
     state.SetItemsProcessed (static_cast<int64_t> (frames));
     state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_share"] = benchmark::Counter (frames / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

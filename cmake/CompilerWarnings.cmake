@@ -10,8 +10,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -Wswitch-enum -Wredundant-decls -Wshadow -Woverloaded-virtual -Wreorder
         -Wzero-as-null-pointer-constant -Wno-ignored-qualifiers -Wno-implicit-fallthrough)
     # The signal chain has no JUCE in it and must stay in single precision: it gets the
-    # conversion warnings on top, so a stray double in a formula shows up at once.
-    set(QUORVANE_DSP_WARNING_FLAGS ${QUORVANE_WARNING_FLAGS} -Wconversion -Wdouble-promotion -Wfloat-conversion)
+    # conversion warnings on top, so a stray double in a formula shows up at once. Products are
+    # never fused into the sums they feed: the shipped chain and the reference it is tested
+    # against must round alike wherever they do the same arithmetic.
+    set(QUORVANE_DSP_WARNING_FLAGS ${QUORVANE_WARNING_FLAGS} -Wconversion -Wdouble-promotion -Wfloat-conversion
+        -ffp-contract=off)
 elseif(MSVC)
     set(QUORVANE_WARNING_FLAGS /W4)
     set(QUORVANE_DSP_WARNING_FLAGS /W4)

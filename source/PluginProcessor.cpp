@@ -1,15 +1,15 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "StateBlock.h"
+#include "dsp/Crossover.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 const juce::String stateType { "QUORVANE_STATE" };
-
-// ln 25, the span of the crossover scale: 20 Hz at step 1, 500 Hz at step 1000.
-constexpr double crossoverLogSpan = 3.2188758248682006;
+namespace crossover = quorvane::dsp::crossover;
 
 juce::String macroValueToText (float value, int /*maximumLength*/)
 {
@@ -24,11 +24,10 @@ float macroTextToValue (const juce::String& text)
 
 juce::String crossoverValueToText (float value, int /*maximumLength*/)
 {
-    if (value < 0.5f)
+    if (crossover::isOriginal (value))
         return "ORIGINAL";
 
-    const auto hz = 20.0 * std::pow (25.0, (static_cast<double> (value) - 1.0) / 999.0);
-    return juce::String (hz, 1) + " Hz";
+    return juce::String (crossover::stepToHz (static_cast<double> (value)), 1) + " Hz";
 }
 
 float crossoverTextToValue (const juce::String& text)
@@ -40,8 +39,8 @@ float crossoverTextToValue (const juce::String& text)
     if (! (hz > 0.0)) // also catches a text that reads as NaN
         return 0.0f;
 
-    const auto clamped = hz < 20.0 ? 20.0 : std::min (hz, 500.0);
-    return static_cast<float> (1.0 + 999.0 * std::log (clamped / 20.0) / crossoverLogSpan);
+    const auto clamped = std::clamp (hz, static_cast<double> (crossover::lowestHz), static_cast<double> (crossover::highestHz));
+    return static_cast<float> (crossover::hzToStep (clamped));
 }
 
 juce::AudioParameterFloatAttributes percentAttributes()

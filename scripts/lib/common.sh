@@ -13,7 +13,7 @@ say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 # Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap.
-QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache
+QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache libhwy-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the

@@ -1,211 +1,50 @@
 #pragma once
 
-#include "BassMonoGlue.h"
-#include "DepthAndBloom.h"
+// The whole signal chain: one stereo pair in mid/side form, with no latency.
+//
+// The chain has one feedback loop that spans samples: the output's correlation sets the
+// phase-safety gain and the bloom's correlation gate, which shape the next output. Everything
+// else depends only on the input, so it runs first over a chunk of samples, in vectors across
+// time where it is a formula and sample after sample where it is a filter. The loop is then
+// closed for the whole chunk at once: the gains are guessed from the correlation so far, the
+// chunk's output and correlation are worked out with them, and the gains that correlation
+// implies are compared with the guess, to the bit. Where they differ, the work is redone from
+// that sample with the implied gains. The result is what a sample-by-sample loop computes; while
+// the output is well correlated (the usual case) the first guess is already right.
+//
+// The vector code is compiled for several instruction sets and picked at run time (see
+// VectorTargets.h). Lifecycle: prepare() outside processing, then per block setParameters()
+// once and process().
+#include "Bands.h"
+#include "Bloom.h"
+#include "ChunkSignal.h"
+#include "ControlSmoothing.h"
+#include "OutputStage.h"
 #include "ParameterSnapshot.h"
-#include "SideWidening.h"
-#include "Smoothing.h"
-#include "StereoAnalysis.h"
+#include "PhaseSafety.h"
+#include "Widening.h"
 
-#include <algorithm>
+#include <array>
 #include <atomic>
-#include <cmath>
-#include <initializer_list>
+#include <type_traits>
+#include <utility>
 
 namespace quorvane::dsp
 {
-// The control values as the sample step uses them: targets written once per block, values
-// advanced once per sample.
-struct SmoothedControls
+template <typename Stage, typename = void>
+constexpr bool hasCoefficientsOf = false;
+template <typename Stage>
+constexpr bool hasCoefficientsOf<Stage, std::void_t<decltype (std::declval<Stage&>().prepare (1.0f))>> = true;
+template <typename Stage>
+constexpr bool hasCoefficients = hasCoefficientsOf<std::remove_reference_t<Stage>>;
+
+// Every stage with its own coefficients and history, and the one list of them for prepare and
+// reset.
+struct ChainStages
 {
-    SmoothedValue macro { 0.0f, 0.0f };
-    SmoothedValue rainbow { 0.0f, 0.0f };
-    SmoothedValue width { 1.0f, 1.0f };
-    SmoothedValue harmonics { 1.0f, 1.0f };
-    SmoothedValue microDelay { 1.0f, 1.0f };
-    SmoothedValue depth { 1.0f, 1.0f };
-    SmoothedValue glue { 1.0f, 1.0f };
-    SmoothedValue rainbowAmount { 1.0f, 1.0f };
-    SmoothedValue monoFlag { 0.0f, 0.0f };
-    SmoothedValue monoCoefficient { 0.0f, 0.0f };
-};
-
-// The whole signal chain, one stereo pair, sample by sample in mid/side form, with no latency.
-// Lifecycle: prepare() outside processing, then per block setParameters() once and process().
-class SoundstageChain
-{
-public:
-    void prepare (double newSampleRate) noexcept
-    {
-        sampleRate = std::max (1.0, newSampleRate);
-        const auto fs = static_cast<float> (sampleRate);
-
-        sideBands.prepare (fs);
-        levelCompensation.prepare (fs);
-        residue.prepare (fs);
-        microDelay.prepare (fs);
-        gates.prepare (fs);
-        midBands.prepare (fs);
-        bloom.prepare (fs);
-        glue.prepare (fs);
-        correlation.prepare (fs);
-        phaseSafety.prepare (fs);
-        originalMonoCoefficient = onePoleCoefficient (BassMono::originalCutoffHz, fs);
-        factor45 = 1.0f - smoothingCoefficient (0.045f, fs);
-        factor60 = 1.0f - smoothingCoefficient (0.06f, fs);
-
-        clearHistory();
-    }
-
-    void setParameters (const ParameterSnapshot& values) noexcept
-    {
-        const auto fraction = [] (float percent) { return std::clamp (0.01f * percent, 0.0f, 1.0f); };
-        controls.width.target = fraction (values.width);
-        controls.harmonics.target = fraction (values.harmonics);
-        controls.microDelay.target = fraction (values.microDelay);
-        controls.depth.target = fraction (values.depth);
-        controls.glue.target = fraction (values.glue);
-        controls.rainbowAmount.target = fraction (values.rainbowAmount);
-        controls.macro.target = fraction (values.orvalume);
-        controls.rainbow.target = values.rainbow >= 0.5f ? 1.0f : 0.0f;
-
-        crossoverHz = crossoverCutoff (values.monoBelow);
-        setMonoTargets();
-    }
-
-    // Processes one block in place and returns its input peak: the largest |sample| of either
-    // channel over the samples whose two channels are both finite (0 for an empty block).
-    float process (float* left, float* right, int numSamples) noexcept
-    {
-        float blockPeak = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float l = left[i];
-            const float r = right[i];
-            const bool leftFinite = std::isfinite (l);
-            const bool rightFinite = std::isfinite (r);
-            if (leftFinite && rightFinite)
-                blockPeak = std::max (blockPeak, std::max (std::abs (l), std::abs (r)));
-
-            // A broken input sample is heard as silence instead of poisoning every filter.
-            processSample (leftFinite ? l : 0.0f, rightFinite ? r : 0.0f, left[i], right[i]);
-        }
-        return blockPeak;
-    }
-
-    double getSampleRate() const noexcept { return sampleRate; }
-    const SmoothedControls& getSmoothedControls() const noexcept { return controls; }
-    float getPhaseSafetyGain() const noexcept { return phaseSafety.get(); }
-
-    // Latest left/right correlation of the output, for the editor's mono-compatibility light.
-    std::atomic<float> outputCorrelation { 1.0f };
-
-private:
-    void setMonoTargets() noexcept
-    {
-        controls.monoFlag.target = crossoverHz > 0.0f ? 1.0f : 0.0f;
-        controls.monoCoefficient.target = crossoverHz > 0.0f
-                                              ? onePoleCoefficient (crossoverHz, static_cast<float> (sampleRate))
-                                              : originalMonoCoefficient;
-    }
-
-    // Everything prepare clears: all audio history and analysis, smoothed values at their
-    // targets. Also the way back from a non-finite result, which would otherwise stay in the
-    // filter states for good.
-    void clearHistory() noexcept
-    {
-        sideBands.reset();
-        levelCompensation.reset();
-        residue.reset();
-        microDelay.reset();
-        gates.reset();
-        midBands.reset();
-        depth.reset();
-        bloom.reset();
-        bassMono.reset();
-        glue.reset();
-        correlation.reset();
-        phaseSafety.reset();
-
-        setMonoTargets();
-        for (auto* value : { &controls.macro, &controls.rainbow, &controls.width, &controls.harmonics,
-                             &controls.microDelay, &controls.depth, &controls.glue, &controls.rainbowAmount,
-                             &controls.monoFlag, &controls.monoCoefficient })
-            value->jumpToTarget();
-        bassMono.setCoefficient (controls.monoCoefficient.value);
-
-        outputCorrelation.store (1.0f, std::memory_order_relaxed);
-    }
-
-    void advanceControls() noexcept
-    {
-        controls.macro.advance (factor45);
-        controls.rainbow.advance (factor60);
-        for (auto* value : { &controls.width, &controls.harmonics, &controls.microDelay, &controls.depth,
-                             &controls.glue, &controls.rainbowAmount, &controls.monoFlag,
-                             &controls.monoCoefficient })
-            value->advanceAndSnap (factor45);
-        bassMono.setCoefficient (controls.monoCoefficient.value);
-    }
-
-    void processSample (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
-    {
-        advanceControls();
-        const float d = std::clamp (controls.macro.value, 0.0f, 1.0f);
-        const float drive = 0.12f * d + 0.33f * d * d + 0.55f * d * d * d;
-        const float macroEase = smoothstep (d);
-
-        const float mid = (inLeft + inRight) * 0.5f;
-        const float side = (inLeft - inRight) * 0.5f;
-
-        const auto bands = sideBands.process (side);
-        const float lc = levelCompensation.process (mid, side);
-        const float g = phaseSafety.process (correlation.get());
-        const float amount = lc * drive * g;
-
-        const float sw = weightedSide (bands, bandWeights (amount, controls.width.value, macroEase));
-        const float s2 = residue.process (sw, amount, controls.harmonics.value);
-        const float s3 = microDelay.process (s2, bands[3] + bands[4], amount, controls.microDelay.value);
-        const auto gate = gates.process (mid, side, correlation.get());
-
-        const auto midSplit = midBands.process (mid);
-        const float s4 = depth.process (s3, bands[2], bands[3], amount, controls.depth.value);
-
-        const float bloomScale = g * bloomGain (controls.rainbow.value, drive, gate) * transientDuck (gate.u);
-        const float s5 = bloom.process (s4, midSplit, bloomScale, controls.rainbowAmount.value);
-
-        const float s6 = s5 * (1.0f - 0.01f * drive);
-        const float sf = bassMono.process (s6, macroEase, controls.monoFlag.value);
-
-        const float lo = mid + sf;
-        const float ro = mid - sf;
-        const float gain = glue.process (lo, ro, drive, controls.glue.value);
-        const float blend = 0.055f * drive;
-        outLeft = saturation.process (gain * lo, blend);
-        outRight = saturation.process (gain * ro, blend);
-
-        const float corr = correlation.process (outLeft, outRight);
-        if (std::isfinite (outLeft) && std::isfinite (outRight) && std::isfinite (corr))
-        {
-            outputCorrelation.store (corr, std::memory_order_relaxed);
-            return;
-        }
-
-        // Only reachable through finite input so large that a sum or a square overflows.
-        clearHistory();
-        outLeft = outRight = 0.0f;
-    }
-
-    double sampleRate = 44100.0;
-    float factor45 = 1.0f - 0.999f;
-    float factor60 = 1.0f - 0.999f;
-    float originalMonoCoefficient = 0.0f;
-    float crossoverHz = 0.0f;
-    SmoothedControls controls;
-
+    ControlSmoothing controls;
     SideBandSplit sideBands;
     LevelCompensation levelCompensation;
-    PhaseSafetyGain phaseSafety;
     HarmonicResidue residue;
     MicroDelay microDelay;
     BloomGates gates;
@@ -214,7 +53,108 @@ private:
     RainbowBloom bloom;
     BassMono bassMono;
     Glue glue;
-    OutputSaturation saturation;
     OutputCorrelation correlation;
+    PhaseSafetyGain phaseSafety;
+
+    // Stages on coefficients of their own take them from the sample rate; the depth allpass
+    // and the bass mono have none.
+    void prepare (float sampleRate) noexcept
+    {
+        forEachStage ([sampleRate] (auto& stage)
+        {
+            if constexpr (hasCoefficients<decltype (stage)>)
+                stage.prepare (sampleRate);
+        });
+    }
+
+    // All audio history and analysis cleared, every control at its target.
+    void reset() noexcept
+    {
+        forEachStage ([] (auto& stage) { stage.reset(); });
+    }
+
+private:
+    template <typename Visit>
+    void forEachStage (Visit&& visit)
+    {
+        visit (controls);
+        visit (sideBands);
+        visit (levelCompensation);
+        visit (residue);
+        visit (microDelay);
+        visit (gates);
+        visit (midBands);
+        visit (depth);
+        visit (bloom);
+        visit (bassMono);
+        visit (glue);
+        visit (correlation);
+        visit (phaseSafety);
+    }
+};
+
+// The envelopes of the followers that hear only the input, in the order of their lanes in the
+// follower bank.
+struct FollowerEnvelopes
+{
+    ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower, idle;
+};
+
+// The signals between the stages over one chunk.
+struct ChainSignals
+{
+    // Input and controls.
+    ChunkSignal inLeft, inRight, mid, side;
+    ControlSignals controls;
+    ChunkSignal drive, macroEase;
+
+    // What the input's filters make of it, sample after sample.
+    std::array<ChunkSignal, 4> sideLowpassed;
+    ChunkSignal levelDetectorInput, presence, presenceShifted;
+    ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
+    ChunkSignal midHighpassed, bloom;
+    std::array<ChunkSignal, 3> midLowpassed, midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
+    FollowerEnvelopes envelopes;
+
+    // The formulas around them, in vectors.
+    std::array<ChunkSignal, 5> sideBands; // the lowest already pulled toward mono by the macro
+    ChunkSignal levelTimesDrive, delayDifference;
+    ChunkSignal bloomGainBeforeCorrelation, transientDuck, matchedBloom;
+    ChunkSignal sideTrim, monoMix, saturationBlend;
+
+    // The feedback loop: the gains it was run with, what they made, and the gains that implies.
+    ChunkSignal phaseSafetyTarget, phaseSafetyGain, correlationGate;
+    ChunkSignal weightedSide, residueCurve, residueScale, shimmer, depthTerm, bloomTerm;
+    ChunkSignal residue, trimmedSide, bassMonoFirst, bassMonoSecond, bassMonoHighpassed, finalSide, outputLevel, glueEnvelope;
+    ChunkSignal outLeft, outRight;
+    ChunkSignal leftPowerTerm, rightPowerTerm, crossPowerTerm, leftPower, rightPower, crossPower;
+    ChunkSignal impliedTarget, impliedGain, impliedGate;
+};
+
+class SoundstageChain
+{
+public:
+    void prepare (double newSampleRate) noexcept;
+    void setParameters (const ParameterSnapshot& values) noexcept;
+
+    // Processes one block in place and returns its input peak: the largest |sample| of either
+    // channel over the samples whose two channels are both finite (0 for an empty block).
+    float process (float* left, float* right, int numSamples) noexcept;
+
+    const SmoothedControls& getSmoothedControls() const noexcept { return state.stages.controls.get(); }
+    float getPhaseSafetyGain() const noexcept { return state.stages.phaseSafety.gain; }
+
+    // Latest left/right correlation of the output, for the editor's mono-compatibility light.
+    std::atomic<float> outputCorrelation { 1.0f };
+
+    // What the vector code works on; public for it, not for callers.
+    struct State
+    {
+        ChainStages stages;
+        ChainSignals signals;
+    };
+
+private:
+    State state;
 };
 } // namespace quorvane::dsp

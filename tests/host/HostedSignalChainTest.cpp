@@ -1,6 +1,8 @@
 // The signal chain inside the built bundle, driven the way a host drives it: parameters
 // through the VST3 parameter interface, audio through processBlock.
 #include "PluginHost.h"
+#include "dsp/TestSignals.h"
+#include "reference/SoundstageChain.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,40 @@ TEST (HostedSignalChain, BrokenInputNeverProducesNonFiniteOutput)
             }
         EXPECT_GT (energy, 1.0) << "block " << block << " should still carry the programme";
     }
+}
+
+// The bundle as a host runs it against the reference chain run here: parameters through the
+// VST3 interface (values the parameters hold exactly), the programme in blocks of the host's size
+// and of sizes it never announced, denormals flushed as processBlock flushes them.
+TEST (HostedSignalChain, FollowsTheReferenceChainToAMillionth)
+{
+    HostedChain chain;
+    ASSERT_TRUE (chain.loaded());
+    chain.set ({ { "orvalume", 0.5f }, { "rainbow", 1.0f }, { "mono_below", 0.25f }, { "width", 0.5f } });
+    quorvane::exact::SoundstageChain reference;
+    reference.prepare (sampleRate);
+    const quorvane::dsp::ParameterSnapshot plainValues { 50, 100, 100, 100, 100, 100, 250, 50, 1 };
+
+    const auto input = testsignals::programme (sampleRate, 1.0f);
+    auto expected = input;
+    float largest = 0.0f;
+    size_t start = 0;
+    for (size_t block = 0; start < input.size(); ++block)
+    {
+        const auto length = std::min (input.size() - start, block % 2 == 0 ? size_t { blockSize } : size_t { 37 + 70 * (block % 7) });
+        juce::AudioBuffer<float> buffer { 2, static_cast<int> (length) };
+        buffer.copyFrom (0, 0, input.left.data() + start, static_cast<int> (length));
+        buffer.copyFrom (1, 0, input.right.data() + start, static_cast<int> (length));
+        chain.process (buffer);
+        {
+            const testsignals::ScopedFlushDenormals flush;
+            reference.setParameters (plainValues);
+            reference.process (expected.left.data() + start, expected.right.data() + start, static_cast<int> (length));
+        }
+        for (size_t i = 0; i < length; ++i)
+            largest = std::max ({ largest, std::abs (buffer.getSample (0, static_cast<int> (i)) - expected.left[start + i]),
+                                  std::abs (buffer.getSample (1, static_cast<int> (i)) - expected.right[start + i]) });
+        start += length;
+    }
+    EXPECT_LT (largest, 1e-6f);
 }

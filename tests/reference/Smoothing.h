@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // Cubic ease for values already limited to [0, 1].
 inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
@@ -52,4 +52,4 @@ private:
     float increment = 0.0f;
     float phase = 0.0f;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 constexpr float twoPi = 6.28318530717958647692f;
 
@@ -56,4 +56,4 @@ public:
 private:
     OnePoleLowpass first, second;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

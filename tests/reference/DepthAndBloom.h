@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // What keeps the bloom out of material that does not want it: q (already wide), u (a
 // transient in the mid) and v (an output heading for anti-phase), each in [0, 1].
@@ -184,4 +184,4 @@ private:
     std::array<FirstOrderAllpass, 18> allpasses;
     EnvelopeFollower midBandPower, bloomPower;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

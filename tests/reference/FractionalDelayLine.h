@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // A 32-sample ring read with linear interpolation. The micro delays stay below 3 samples at
 // any ordinary rate; a delay of 32 samples or more simply wraps around the ring.
@@ -40,4 +40,4 @@ private:
     std::array<float, size> buffer {};
     unsigned int writeIndex = 0;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // (z^-1 - c) / (1 - c z^-1); the coefficient is passed per sample so it can be modulated.
 class FirstOrderAllpass
@@ -18,4 +18,4 @@ public:
 private:
     float s = 0.0f;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

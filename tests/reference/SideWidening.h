@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // The side in five bands: below 120 Hz, 120-350 Hz, 350 Hz-2 kHz, 2-8 kHz, above 8 kHz.
 // Differences of lowpasses, so the bands always add up to the side exactly as it came in.
@@ -149,4 +149,4 @@ private:
     LfoPhase lfo;
     FractionalDelayLine lineA, lineB;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

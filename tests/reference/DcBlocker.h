@@ -2,7 +2,7 @@
 
 #include "OnePoleLowpass.h"
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // First-order DC blocker; its pole sits at the coefficient of an 8 Hz one-pole.
 class DcBlocker
@@ -26,4 +26,4 @@ private:
     float x1 = 0.0f;
     float y1 = 0.0f;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // A peak/power follower with separate attack and release; inputs are never negative.
 class EnvelopeFollower
@@ -31,4 +31,4 @@ private:
     float release = 0.0f;
     float envelope = 0.0f;
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // "mono_below" steps 1..1000 span 20 Hz to 500 Hz logarithmically; below 0.5 it is
 // "ORIGINAL" (0 Hz: no fixed crossover).
@@ -77,4 +77,4 @@ public:
 private:
     const float t = std::tanh (1.035f);
 };
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

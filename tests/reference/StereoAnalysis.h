@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace quorvane::dsp
+namespace quorvane::exact
 {
 // Running left/right correlation of the output, averaged over 240 ms.
 class OutputCorrelation
@@ -92,4 +92,4 @@ inline void raisePublishedPeak (std::atomic<float>& published, float blockPeak) 
         if (published.compare_exchange_weak (current, blockPeak, std::memory_order_relaxed))
             return;
 }
-} // namespace quorvane::dsp
+} // namespace quorvane::exact

@@ -1,0 +1,117 @@
+// Everything the effect amount adds to the side, the side trim and the bass mono blend, the
+// return to left and right, the glue and the saturation, in vectors of consecutive samples. Per
+// instruction set, see VectorMath-inl.h.
+#if defined(QUORVANE_DSP_OUTPUT_STAGE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+ #ifdef QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+  #undef QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+ #else
+  #define QUORVANE_DSP_OUTPUT_STAGE_INL_H_
+ #endif
+
+ #include "FilterSteps-inl.h"
+ #include "SoundstageChain.h"
+ #include "VectorMath-inl.h"
+
+ #include <algorithm>
+ #include <cmath>
+
+HWY_BEFORE_NAMESPACE();
+namespace quorvane::dsp::HWY_NAMESPACE
+{
+// What the macro does to the last stages, before the effect amount is known. The side loses up
+// to 1 % (0.09 dB) at full macro. In "ORIGINAL" mode the 120 Hz high-pass of the side comes in
+// with the macro's ease, on top of the macro's own pull of the lowest band toward mono; with a
+// crossover set it is always fully in. The saturation blend is 5.5 % of the drive: at full
+// macro it lifts quiet material by 0.16 dB (the curve's slope at 0 is 1.035 / tanh 1.035 =
+// 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
+HWY_INLINE void outputShaping (ChainSignals& signals)
+{
+    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
+    {
+        const Vec drive = load (signals.drive, i);
+        const Vec ease = load (signals.macroEase, i);
+        store (splat (1.0f) - splat (0.01f) * drive, signals.sideTrim, i);
+        store (ease + (splat (1.0f) - ease) * load (signals.controls.monoFlag, i), signals.monoMix, i);
+        store (splat (0.055f) * drive, signals.saturationBlend, i);
+    });
+}
+
+// The side's last steps, from `from` on: the residue's DC blocker, the sums of everything the
+// effect amount adds, the side trim and the bass mono's high-pass. The two filters look back in
+// time and run sample after sample, with their states in registers meanwhile (the arrays could
+// alias them otherwise); the sums between them run in vectors.
+HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& signals, size_t from, size_t to)
+{
+    HarmonicResidue residue = residueStage;
+    for (size_t i = from; i < to; ++i)
+        signals.residue[i] = residue.process (signals.residueCurve[i]);
+    residueStage = residue;
+
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec withResidue = load (signals.weightedSide, i) + load (signals.residueScale, i) * load (signals.residue, i) * load (signals.controls.harmonics, i);
+        store ((withResidue + load (signals.shimmer, i) + load (signals.depthTerm, i) + load (signals.bloomTerm, i)) * load (signals.sideTrim, i),
+               signals.trimmedSide, i);
+    });
+
+    BassMono bassMono = bassMonoStage;
+    for (size_t i = from; i < to; ++i)
+    {
+        signals.bassMonoHighpassed[i] = bassMono.process (signals.trimmedSide[i], signals.controls.monoCoefficient[i]);
+        const auto bassState = bassMono.getState();
+        signals.bassMonoFirst[i] = bassState.first;
+        signals.bassMonoSecond[i] = bassState.second;
+    }
+    bassMonoStage = bassMono;
+}
+
+// The bass mono blended in, back to left and right, and the level the glue's detector sees: the
+// louder channel.
+HWY_INLINE void returnToLeftAndRight (ChainSignals& signals, size_t from, size_t to)
+{
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        const Vec side = load (signals.trimmedSide, i);
+        const Vec finalSide = side + load (signals.monoMix, i) * (load (signals.bassMonoHighpassed, i) - side);
+        store (finalSide, signals.finalSide, i);
+        const Vec mid = load (signals.mid, i);
+        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), signals.outputLevel, i);
+    });
+}
+
+// The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
+// 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector steps
+// through each vector's worth of samples just before the vector's gains are worked out, so that
+// the processor overlaps the detector's loop with the gains of the samples before.
+HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
+{
+    const Vec curveScale = tanh (splat (1.035f));
+    const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
+    const Vec share = splat (correlationShare);
+    EnvelopeFollower peak = glue.peak;
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
+            signals.glueEnvelope[j] = follow (peak, signals.outputLevel[j]);
+
+        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (signals.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
+        const Vec reductionDb = stdMin (over, splat (0.85f));
+        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (signals.drive, i) * load (signals.controls.glue, i) / splat (20.0f));
+        const Vec mid = load (signals.mid, i);
+        const Vec side = load (signals.finalSide, i);
+        const Vec blend = load (signals.saturationBlend, i);
+        const Vec left = saturate (gain * (mid + side), blend);
+        const Vec right = saturate (gain * (mid - side), blend);
+        store (left, signals.outLeft, i);
+        store (right, signals.outRight, i);
+        store (share * left * left, signals.leftPowerTerm, i);
+        store (share * right * right, signals.rightPowerTerm, i);
+        store (share * left * right, signals.crossPowerTerm, i);
+    });
+    glue.peak = peak;
+}
+} // namespace quorvane::dsp::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

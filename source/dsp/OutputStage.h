@@ -1,0 +1,52 @@
+#pragma once
+
+// The last stages: the side's bass taken toward mono, the glue's level detector. The gains
+// around them and the saturation are in OutputStage-inl.h.
+#include "Filters.h"
+
+namespace quorvane::dsp
+{
+// The side's 12 dB/octave high-pass at the crossover, on a coefficient that glides with the
+// "mono_below" control, so it is handed in for every sample.
+class BassMono
+{
+public:
+    void reset() noexcept
+    {
+        first.reset();
+        second.reset();
+    }
+
+    float process (float side, float pole) noexcept
+    {
+        first.setCoefficient (pole);
+        second.setCoefficient (pole);
+        const float once = side - first.process (side);
+        return once - second.process (once);
+    }
+
+    struct State
+    {
+        float first, second;
+    };
+
+    State getState() const noexcept { return { first.getState(), second.getState() }; }
+    void rewind (State state) noexcept
+    {
+        first.setState (state.first);
+        second.setState (state.second);
+    }
+
+private:
+    OnePoleLowpass first, second;
+};
+
+// One detector for both channels, so that the level reduction never shifts the image.
+struct Glue
+{
+    void prepare (float sampleRate) noexcept { peak.prepare (28.0f * 0.001f, 190.0f * 0.001f, sampleRate); }
+    void reset() noexcept { peak.reset(); }
+
+    EnvelopeFollower peak;
+};
+} // namespace quorvane::dsp

@@ -1,0 +1,22 @@
+#pragma once
+
+// Which instruction sets the chain's vector code is compiled for, and which one runs. The
+// choice is made once, from what the processor can do; tests and benchmarks may narrow it to
+// compare the paths.
+#include <cstdint>
+
+namespace quorvane::dsp::vectorTargets
+{
+// Sets of instruction sets as Highway's target bits (HWY_AVX2, HWY_SSE4, ...).
+std::int64_t compiled() noexcept;
+std::int64_t supportedHere() noexcept;
+
+// The one the chain runs now. The first call makes the choice.
+std::int64_t active() noexcept;
+
+// From now on the chain runs `target` (one bit of supportedHere()), or again the best there is
+// when `target` is 0. Not while audio is being processed.
+void use (std::int64_t target) noexcept;
+
+const char* name (std::int64_t target) noexcept;
+} // namespace quorvane::dsp::vectorTargets
