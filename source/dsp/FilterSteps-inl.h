@@ -30,11 +30,11 @@ using OneLane = hn::CappedTag<float, 1>;
 HWY_INLINE float choosingOnePole (float state, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
                                   float second, float secondComplement)
 {
-    const OneLane d;
-    const auto input = hn::Set (d, x);
-    const auto previous = hn::Set (d, state);
-    const auto withFirst = hn::Set (d, first) * previous + hn::Set (d, firstComplement) * input;
-    const auto withSecond = hn::Set (d, second) * previous + hn::Set (d, secondComplement) * input;
+    const OneLane oneLane;
+    const auto input = hn::Set (oneLane, x);
+    const auto previous = hn::Set (oneLane, state);
+    const auto withFirst = hn::Set (oneLane, first) * previous + hn::Set (oneLane, firstComplement) * input;
+    const auto withSecond = hn::Set (oneLane, second) * previous + hn::Set (oneLane, secondComplement) * input;
     const auto inputAbove = useFirstWhenInputAbove ? hn::Lt (previous, input) : hn::Lt (input, previous);
     return hn::GetLane (hn::IfThenElse (inputAbove, withFirst, withSecond));
 }
@@ -96,19 +96,19 @@ public:
             complement[lane] = lowpasses[lane]->getComplement();
             state[lane] = lowpasses[lane]->getState();
         }
-        for (size_t g = 0; g < groups; ++g)
+        for (size_t group = 0; group < groups; ++group)
         {
-            poles[g] = hn::LoadU (Samples(), pole.data() + g * maxLanes);
-            complements[g] = hn::LoadU (Samples(), complement.data() + g * maxLanes);
-            states[g] = hn::LoadU (Samples(), state.data() + g * maxLanes);
+            poles[group] = hn::LoadU (Samples(), pole.data() + group * maxLanes);
+            complements[group] = hn::LoadU (Samples(), complement.data() + group * maxLanes);
+            states[group] = hn::LoadU (Samples(), state.data() + group * maxLanes);
         }
     }
 
     void save() const
     {
         std::array<float, lanes> state;
-        for (size_t g = 0; g < groups; ++g)
-            hn::StoreU (states[g], Samples(), state.data() + g * maxLanes);
+        for (size_t group = 0; group < groups; ++group)
+            hn::StoreU (states[group], Samples(), state.data() + group * maxLanes);
         for (size_t lane = 0; lane < count; ++lane)
             lowpasses[lane]->setState (state[lane]);
     }
@@ -147,22 +147,22 @@ public:
                 releaseComplement[lane] = follower->releaseComplement;
                 envelope[lane] = follower->envelope;
             }
-        for (size_t g = 0; g < groups; ++g)
+        for (size_t group = 0; group < groups; ++group)
         {
-            const size_t lane = g * groupLanes;
-            attacks[g] = hn::LoadU (Samples(), attack.data() + lane);
-            releases[g] = hn::LoadU (Samples(), release.data() + lane);
-            attackComplements[g] = hn::LoadU (Samples(), attackComplement.data() + lane);
-            releaseComplements[g] = hn::LoadU (Samples(), releaseComplement.data() + lane);
-            envelopes[g] = hn::LoadU (Samples(), envelope.data() + lane);
+            const size_t lane = group * groupLanes;
+            attacks[group] = hn::LoadU (Samples(), attack.data() + lane);
+            releases[group] = hn::LoadU (Samples(), release.data() + lane);
+            attackComplements[group] = hn::LoadU (Samples(), attackComplement.data() + lane);
+            releaseComplements[group] = hn::LoadU (Samples(), releaseComplement.data() + lane);
+            envelopes[group] = hn::LoadU (Samples(), envelope.data() + lane);
         }
     }
 
     void save() const
     {
         std::array<float, lanes> envelope;
-        for (size_t g = 0; g < groups; ++g)
-            hn::StoreU (envelopes[g], Samples(), envelope.data() + g * groupLanes);
+        for (size_t group = 0; group < groups; ++group)
+            hn::StoreU (envelopes[group], Samples(), envelope.data() + group * groupLanes);
         for (size_t lane = 0; lane < lanes; ++lane)
             if (auto* follower = followers[lane])
                 follower->envelope = envelope[lane];
@@ -194,30 +194,30 @@ public:
         {
             const auto tuning = RainbowBloom::position (allpass);
             modulated[allpass] = tuning.modulated;
-            for (size_t g = 0; g < groups; ++g)
+            for (size_t group = 0; group < groups; ++group)
             {
-                const size_t lane = g * groupLanes;
-                centre[allpass][g] = hn::LoadU (Samples(), tuning.centre.data() + lane);
-                sweep[allpass][g] = hn::LoadU (Samples(), tuning.sweep.data() + lane);
-                bySine[allpass][g] = hn::Ne (hn::LoadU (Samples(), tuning.bySine.data() + lane), splat (0.0f));
-                state[allpass][g] = hn::LoadU (Samples(), bloom.allpassStates[allpass].data() + lane);
+                const size_t lane = group * groupLanes;
+                centre[allpass][group] = hn::LoadU (Samples(), tuning.centre.data() + lane);
+                sweep[allpass][group] = hn::LoadU (Samples(), tuning.sweep.data() + lane);
+                bySine[allpass][group] = hn::Ne (hn::LoadU (Samples(), tuning.bySine.data() + lane), splat (0.0f));
+                state[allpass][group] = hn::LoadU (Samples(), bloom.allpassStates[allpass].data() + lane);
             }
         }
         // Lane 0 of each half takes the lowest band, lane 1 the middle one, the rest the upper.
         constexpr std::array<float, RainbowBloom::lanes> placeInHalf { 0, 1, 2, 3, 0, 1, 2, 3 };
-        for (size_t g = 0; g < groups; ++g)
+        for (size_t group = 0; group < groups; ++group)
         {
-            const Vec place = hn::LoadU (Samples(), placeInHalf.data() + g * groupLanes);
-            takesLow[g] = hn::Lt (place, splat (1.0f));
-            takesMiddle[g] = hn::Lt (place, splat (2.0f));
+            const Vec place = hn::LoadU (Samples(), placeInHalf.data() + group * groupLanes);
+            takesLow[group] = hn::Lt (place, splat (1.0f));
+            takesMiddle[group] = hn::Lt (place, splat (2.0f));
         }
     }
 
     void save (RainbowBloom& bloom) const
     {
         for (size_t allpass = 0; allpass < 3; ++allpass)
-            for (size_t g = 0; g < groups; ++g)
-                hn::StoreU (state[allpass][g], Samples(), bloom.allpassStates[allpass].data() + g * groupLanes);
+            for (size_t group = 0; group < groups; ++group)
+                hn::StoreU (state[allpass][group], Samples(), bloom.allpassStates[allpass].data() + group * groupLanes);
     }
 
     // One sample through every chain, and the bloom: each band's two chains' difference,
@@ -225,20 +225,20 @@ public:
     template <class D = Samples>
     float process (float low, float middle, float upper, float sine, float cosine)
     {
-        hn::Vec<D> y[groups];
-        for (size_t g = 0; g < groups; ++g)
+        hn::Vec<D> outputs[groups];
+        for (size_t group = 0; group < groups; ++group)
         {
-            auto x = hn::IfThenElse (takesLow[g], splat (low), hn::IfThenElse (takesMiddle[g], splat (middle), splat (upper)));
+            auto x = hn::IfThenElse (takesLow[group], splat (low), hn::IfThenElse (takesMiddle[group], splat (middle), splat (upper)));
             for (size_t allpass = 0; allpass < 3; ++allpass)
             {
-                auto coefficient = centre[allpass][g];
+                auto coefficient = centre[allpass][group];
                 if (modulated[allpass])
-                    coefficient = coefficient + sweep[allpass][g] * hn::IfThenElse (bySine[allpass][g], splat (sine), splat (cosine));
-                const auto shifted = state[allpass][g] - coefficient * x;
-                state[allpass][g] = x + coefficient * shifted;
+                    coefficient = coefficient + sweep[allpass][group] * hn::IfThenElse (bySine[allpass][group], splat (sine), splat (cosine));
+                const auto shifted = state[allpass][group] - coefficient * x;
+                state[allpass][group] = x + coefficient * shifted;
                 x = shifted;
             }
-            y[g] = x;
+            outputs[group] = x;
         }
 
         // Unqualified calls, found in Highway's namespace once D is known: a target with one
@@ -247,14 +247,14 @@ public:
         if constexpr (groups == 1)
         {
             const hn::Half<D> half;
-            const auto copies = hn::Set (half, 0.5f) * (LowerHalf (half, y[0]) - UpperHalf (half, y[0]));
+            const auto copies = hn::Set (half, 0.5f) * (LowerHalf (half, outputs[0]) - UpperHalf (half, outputs[0]));
             hn::StoreU (copies * hn::LoadU (half, weights.data()), half, weightedCopies.data());
         }
         else
-            for (size_t g = 0; g < groups / 2; ++g)
+            for (size_t group = 0; group < groups / 2; ++group)
             {
-                const auto copies = splat (0.5f) * (y[g] - y[g + groups / 2]);
-                hn::StoreU (copies * hn::LoadU (D(), weights.data() + g * groupLanes), D(), weightedCopies.data() + g * groupLanes);
+                const auto copies = splat (0.5f) * (outputs[group] - outputs[group + groups / 2]);
+                hn::StoreU (copies * hn::LoadU (D(), weights.data() + group * groupLanes), D(), weightedCopies.data() + group * groupLanes);
             }
         return weightedCopies[0] + weightedCopies[1] + weightedCopies[2];
     }
