@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
-#include "StateBlock.h"
+#include "state/StateBlock.h"
 
 #include <cmath>
 
