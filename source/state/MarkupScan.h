@@ -49,8 +49,8 @@ constexpr std::size_t maximumAttributesPerElement = 64;
 // - quoting: readNextElement ends an element without an error at an unquoted value;
 // - attribute count: NamedValueSet::set (building a tree) and XmlElement::setAttribute (saving
 //   one) look the name up among the attributes already there;
-// - duplicates: readNextElement keeps both, XmlElement::getStringAttribute finds the first and
-//   ValueTree::fromXml keeps the last;
+// - duplicates: readNextElement and ValueTree::fromXml keep both, XmlElement::getStringAttribute
+//   finds the first, and ValueTree::createXml writes the last over the first;
 // - after the root: XmlDocument::getDocumentElement returns once the root element is read;
 // - the UTF-8 check (Utf8Check.h): CharPointer_UTF8::operator++, with which the reader steps
 //   through its text, takes a lead byte's word for how many bytes follow, past the end too;
