@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
-#include "StateBlock.h"
 #include "dsp/Crossover.h"
+#include "state/StateBlock.h"
 
 #include <algorithm>
 #include <cmath>

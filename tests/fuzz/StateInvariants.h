@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "StateBlock.h"
+#include "state/StateBlock.h"
 #include "StateBlockBytes.h"
 
 #include <cmath>

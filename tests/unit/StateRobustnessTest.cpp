@@ -4,6 +4,7 @@
 // The suite runs this in the plain build and again under AddressSanitizer and UBSan.
 #include "fuzz/StateInvariants.h"
 #include "fuzz/StateMutations.h"
+#include "state/MarkupScan.h"
 
 #include <gtest/gtest.h>
 

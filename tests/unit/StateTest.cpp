@@ -1,5 +1,6 @@
 // The saved state block: its exact bytes, what a restore takes from it, and what it ignores.
 #include "fuzz/StateInvariants.h"
+#include "state/MarkupScan.h"
 
 #include <gtest/gtest.h>
 

@@ -11,20 +11,10 @@ namespace quorvane::state
 // XML reader slows down faster than linearly on some shapes of enormous input.
 constexpr std::size_t maximumTextBytes = 256 * 1024;
 
-// Our tree is two levels deep. The framework's XML reader recurses once per level, so a
-// hostile block with tens of thousands of levels would overflow the host thread's stack.
-constexpr int maximumNestingDepth = 64;
-
-// Our elements have two attributes each. The framework looks every attribute up among those
-// before it in the same element, when a tree is built and again in every save, so tens of
-// thousands in one element would make each save of the host's project take seconds.
-constexpr std::size_t maximumAttributesPerElement = 64;
-
 // Reads the XML of a state block (magic, length, text, zero byte). Returns null for anything
 // that cannot be used: too short, wrong magic, a length of zero or less, no text, text longer
-// than maximumTextBytes, text whose markup the framework's XML reader cannot be trusted with
-// (see StateBlock.cpp; this includes an element with more than maximumAttributesPerElement
-// attributes), or text that does not parse.
+// than maximumTextBytes, text that is not valid UTF-8 (Utf8Check.h), text whose markup the
+// framework's XML reader cannot be trusted with (MarkupScan.h), or text that does not parse.
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 
 // Replaces the parameter state with the tree read from a block whose root tag matches the
