@@ -217,10 +217,10 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
     macroSlider.setMouseDragSensitivity (260);
     macroSlider.setTooltip ("Analog soundstage expansion");
     addAndMakeVisible (macroSlider);
-    macroAttachment = std::make_unique<SliderAttachment> (state, "orvalume", macroSlider);
+    macroAttachment = attachToParameter<SliderAttachment> (state, "orvalume", macroSlider);
 
     addAndMakeVisible (rainbowButton);
-    rainbowAttachment = std::make_unique<ButtonAttachment> (state, "rainbow", rainbowButton);
+    rainbowAttachment = attachToParameter<ButtonAttachment> (state, "rainbow", rainbowButton);
 
     const auto captionFont = makeScribbleFont (lookAndFeel.scribbleTypeface, 24.0f);
     for (size_t i = 0; i < controlSliders.size(); ++i)
@@ -242,7 +242,7 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
         label.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
         addAndMakeVisible (label);
 
-        controlAttachments[i] = std::make_unique<SliderAttachment> (state, OrvalumeAudioProcessor::controlIds[i], slider);
+        controlAttachments[i] = attachToParameter<SliderAttachment> (state, OrvalumeAudioProcessor::controlIds[i], slider);
     }
 
     monoBelowSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -258,7 +258,7 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
     monoBelowLabel.setFont (captionFont);
     addAndMakeVisible (monoBelowLabel);
 
-    monoBelowAttachment = std::make_unique<SliderAttachment> (state, "mono_below", monoBelowSlider);
+    monoBelowAttachment = attachToParameter<SliderAttachment> (state, "mono_below", monoBelowSlider);
 
     // The look-and-feel was installed before these controls joined the window, and JUCE tells
     // a component about its look-and-feel only when it is set, not when the component is

@@ -2,6 +2,7 @@
 
 #include "OrvalumeLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "PolledAttachments.h"
 #include "RainbowSecretButton.h"
 #include "ResampledPicture.h"
 
@@ -50,8 +51,9 @@ public:
 private:
     void timerCallback() override;
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    // Attachments that never make the audio thread post to the message thread.
+    using SliderAttachment = PolledSliderAttachment;
+    using ButtonAttachment = PolledButtonAttachment;
 
     // Declaration order matters: every attachment comes after its control so that it is
     // destroyed first, and the look-and-feel outlives every component that draws with it.
