@@ -1,7 +1,7 @@
 // The attachments that join the editor's controls to parameters: what a user sees and does with a
 // control reaches the parameter as the host expects it, and what the host does reaches the control
 // on the message thread alone.
-#include "PolledAttachments.h"
+#include "editor/PolledAttachments.h"
 
 #include <gtest/gtest.h>
 
