@@ -31,22 +31,22 @@ void PolledParameterLink::endGesture()
 
 void PolledParameterLink::setValueAsPartOfGesture (float plainValue)
 {
-    if (differsFromParameter (plainValue))
+    if (isNewValueFromControl (plainValue))
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
 }
 
 void PolledParameterLink::setValueAsCompleteGesture (float plainValue)
 {
-    if (! differsFromParameter (plainValue))
+    if (! isNewValueFromControl (plainValue))
         return;
     beginGesture();
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
     endGesture();
 }
 
-bool PolledParameterLink::differsFromParameter (float plainValue) const
+bool PolledParameterLink::isNewValueFromControl (float plainValue) const
 {
-    return ! juce::approximatelyEqual (parameter.getValue(), parameter.convertTo0to1 (plainValue));
+    return ! showing && ! juce::approximatelyEqual (parameter.getValue(), parameter.convertTo0to1 (plainValue));
 }
 
 void PolledParameterLink::parameterValueChanged (int, float normalisedValue)
@@ -72,6 +72,8 @@ void PolledParameterLink::timerCallback()
 void PolledParameterLink::show (float normalisedValue)
 {
     shownValue = normalisedValue;
+    // The control tells its listeners of the value it is shown, the attachment among them.
+    const juce::ScopedValueSetter<bool> echoesFollow (showing, true);
     showValue (parameter.convertFrom0to1 (normalisedValue));
 }
 
@@ -108,7 +110,7 @@ juce::NormalisableRange<double> sliderRangeOf (const juce::RangedAudioParameter&
 } // namespace
 
 PolledSliderAttachment::PolledSliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& s)
-    : slider (s), link (parameter, [this] (float plainValue) { show (plainValue); })
+    : slider (s), link (parameter, [this] (float plainValue) { slider.setValue (plainValue, juce::sendNotificationSync); })
 {
     slider.valueFromTextFunction = [&parameter] (const juce::String& text)
     { return static_cast<double> (parameter.convertFrom0to1 (parameter.getValueForText (text))); };
@@ -127,17 +129,9 @@ PolledSliderAttachment::~PolledSliderAttachment()
     slider.removeListener (this);
 }
 
-void PolledSliderAttachment::show (float plainValue)
-{
-    // The slider tells its listeners, this one included: that call must not write back.
-    const juce::ScopedValueSetter<bool> showing (showingParameter, true);
-    slider.setValue (plainValue, juce::sendNotificationSync);
-}
-
 void PolledSliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (! showingParameter)
-        link.setValueAsPartOfGesture (static_cast<float> (slider.getValue()));
+    link.setValueAsPartOfGesture (static_cast<float> (slider.getValue()));
 }
 
 void PolledSliderAttachment::sliderDragStarted (juce::Slider*)
@@ -152,7 +146,7 @@ void PolledSliderAttachment::sliderDragEnded (juce::Slider*)
 
 //==============================================================================
 PolledButtonAttachment::PolledButtonAttachment (juce::RangedAudioParameter& parameter, juce::Button& b)
-    : button (b), link (parameter, [this] (float plainValue) { show (plainValue); })
+    : button (b), link (parameter, [this] (float plainValue) { button.setToggleState (plainValue >= 0.5f, juce::sendNotificationSync); })
 {
     link.showCurrentValue();
     button.addListener (this);
@@ -163,14 +157,7 @@ PolledButtonAttachment::~PolledButtonAttachment()
     button.removeListener (this);
 }
 
-void PolledButtonAttachment::show (float plainValue)
-{
-    const juce::ScopedValueSetter<bool> showing (showingParameter, true);
-    button.setToggleState (plainValue >= 0.5f, juce::sendNotificationSync);
-}
-
 void PolledButtonAttachment::buttonClicked (juce::Button*)
 {
-    if (! showingParameter)
-        link.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
+    link.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
 }

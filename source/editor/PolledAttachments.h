@@ -34,7 +34,8 @@ public:
 
     void beginGesture();
     void endGesture();
-    // Both write only a value that differs from the parameter's, and tell the host.
+    // Both write only a value that differs from the parameter's, and tell the host. A value the
+    // control reports while showValue runs is the control's echo of the parameter and is dropped.
     void setValueAsPartOfGesture (float plainValue);
     void setValueAsCompleteGesture (float plainValue);
 
@@ -46,11 +47,12 @@ private:
     void timerCallback() override;
 
     void show (float normalisedValue);
-    bool differsFromParameter (float plainValue) const;
+    bool isNewValueFromControl (float plainValue) const;
 
     const std::function<void (float)> showValue;
     const juce::Thread::ThreadID messageThread; // the one the link is made on
     float shownValue = 0.0f; // normalised
+    bool showing = false;
 };
 
 // Keeps a slider and a parameter equal: the slider takes the parameter's range, interval and
@@ -66,14 +68,12 @@ public:
     void showParameterChange() { link.showChange(); }
 
 private:
-    void show (float plainValue);
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
     juce::Slider& slider;
     PolledParameterLink link;
-    bool showingParameter = false;
 };
 
 // Keeps a toggle button's state and a bool-like parameter equal; a click is one complete gesture.
@@ -88,12 +88,10 @@ public:
     void showParameterChange() { link.showChange(); }
 
 private:
-    void show (float plainValue);
     void buttonClicked (juce::Button*) override;
 
     juce::Button& button;
     PolledParameterLink link;
-    bool showingParameter = false;
 };
 
 // An attachment of the control to the tree's parameter with this ID; none when the tree has no
