@@ -1,7 +1,7 @@
 // What the editor costs on the message thread: one animation tick with the painting of the
 // three areas it repaints, and opening the window, the first time (decoding the artwork) and
 // again after it was closed (the image cache still holds the decoded artwork).
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 

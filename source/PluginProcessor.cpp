@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "dsp/Crossover.h"
 #include "state/StateBlock.h"
 

@@ -2,8 +2,10 @@
 // mutex lock, and tells the plug-in's calls from its own (CountedCalls.h). The host plays a few
 // hundred blocks as a DAW does while automation runs: block sizes from one sample up to the
 // prepared size, parameter changes through the host's parameter interface (so through the VST3
-// wrapper's parameter queues), and bypass switched on and off. A control plug-in that allocates
-// on purpose, loaded the same way, shows that the count sees what happens inside a plug-in.
+// wrapper's parameter queues), and bypass switched on and off; once more with the plug-in's editor
+// open in a window, as a user watches the automation move the controls. A control plug-in that
+// allocates on purpose, loaded the same way, shows that the count sees what happens inside a
+// plug-in.
 #include "CountedCalls.h"
 #include "PluginHost.h"
 #include "support/FrameworkFacts.h"
@@ -206,7 +208,24 @@ struct PlugInUnderTest
     juce::File bundle;
     long plantedPairsPerProcessedBlock; // allocations and deallocations it makes in processBlock itself
     bool usesValueTreeState;
+    bool withEditorOpen = false;
 };
+
+// The plug-in's editor in a top-level window on the display, as a host shows it, given time for
+// its first paint and for its timers to start.
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditorIfNeeded() };
+    EXPECT_NE (editor, nullptr);
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+    return editor;
+}
 
 // Plays the session and checks every kind of block against what the framework and the plug-in
 // itself account for, and no more.
@@ -216,6 +235,9 @@ void expectOnlyTheCallsAccountedFor (const PlugInUnderTest& plugIn)
     ASSERT_NE (framework, nullptr) << "nothing recorded about JUCE " << quorvane::testing::thisFrameworkVersion();
     const auto loaded = load (plugIn.bundle);
     ASSERT_NE (loaded.instance, nullptr);
+    // Closed before the plug-in goes.
+    const auto editor = plugIn.withEditorOpen ? openEditor (*loaded.instance) : nullptr;
+    ASSERT_EQ (editor != nullptr, plugIn.withEditorOpen);
 
     const auto blocks = automationSession();
     const auto tallies = play (*loaded.instance, loaded.code, blocks);
@@ -266,4 +288,11 @@ TEST (AudioThread, CountsTheAllocationsAControlPlugInMakesInEveryBlock)
 TEST (AudioThread, QuorvaneAllocatesNothingAndLocksOnlyWhereTheFrameworkDoes)
 {
     expectOnlyTheCallsAccountedFor ({ quorvaneBundle, 0, true });
+}
+
+// With the editor open its controls and meters follow the session from the message thread, which
+// must not make the audio thread do more than it does without an editor.
+TEST (AudioThread, QuorvaneWithItsEditorOpenAllocatesNothingAndLocksOnlyWhereTheFrameworkDoes)
+{
+    expectOnlyTheCallsAccountedFor ({ quorvaneBundle, 0, true, true });
 }

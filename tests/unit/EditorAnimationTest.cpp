@@ -1,6 +1,6 @@
 // The timer's arithmetic stepped with chosen time steps: the level meter with its hold and
 // fall, the lamps' instant attack and exponential release, and the eye easing after the macro.
-#include "PluginEditor.h"
+#include "editor/EditorAnimation.h"
 
 #include <gtest/gtest.h>
 

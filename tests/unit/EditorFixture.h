@@ -1,7 +1,7 @@
 // An editor on a fresh processor, opened the way a host opens it, and rendered into images.
 #pragma once
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

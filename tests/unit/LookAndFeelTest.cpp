@@ -1,7 +1,7 @@
 // The hand-made look drawn into images: scribbled labels with their shadow and the leaning
 // sixth caption, the value boxes, the pencil slider with its torn-paper thumb, the macro
 // pointer and the eye knobs.
-#include "OrvalumeLookAndFeel.h"
+#include "editor/OrvalumeLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The hidden rainbow switch with a made-up mask: where it answers the mouse and what it draws.
-#include "RainbowSecretButton.h"
+#include "editor/RainbowSecretButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "OrvalumeLookAndFeel.h"
 
+#include "ComponentNames.h"
+
 #include <BinaryData.h>
 
 #include <algorithm>
@@ -7,9 +9,6 @@
 
 namespace
 {
-const juce::String macroSliderName { "macro" };
-const juce::String rotatedCaptionName { "cloudAmountCaption" };
-
 constexpr float valueBoxFontHeight = 22.0f;
 
 // A tooltip line may be half the window wide; its text sits this far inside the slip's edge.
@@ -78,7 +77,7 @@ void OrvalumeLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
 
     // The sixth caption leans along the rainbow in the artwork, so it is laid out by hand.
-    if (label.getName() == rotatedCaptionName)
+    if (label.getName() == componentNames::rainbowAmountCaption)
     {
         g.addTransform (juce::AffineTransform::rotation (-0.31f, 58.0f, 27.0f));
         area = { 8, 17, 100, 20 };
@@ -157,7 +156,7 @@ void OrvalumeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 
     // The macro knob's body is painted in the background artwork: only its pointer moves.
-    if (slider.getName() == macroSliderName)
+    if (slider.getName() == componentNames::macroKnob)
     {
         const juce::Point<float> direction { std::sin (angle), -std::cos (angle) };
         g.setColour (juce::Colour (0xF5E7DDC3));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ArtworkGeometry.h"
+#include "EditorAnimation.h"
 #include "OrvalumeLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "PolledAttachments.h"
 #include "RainbowSecretButton.h"
 #include "ResampledPicture.h"
 
@@ -10,29 +13,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-
-// What the editor animates: the level meter with its eight lamps, the eye that follows the
-// macro, and the last output correlation. Plain arithmetic, advanced by real elapsed time so
-// that a slow or irregular timer changes smoothness, not speed.
-struct EditorAnimation
-{
-    static constexpr std::array<float, 8> lampThresholdsDb { -54.0f, -42.0f, -32.0f, -24.0f,
-                                                             -16.0f, -10.0f, -5.0f, -1.0f };
-    static constexpr float meterFloorDb = -100.0f;
-
-    // The eye's resting openness for a macro value of 0 to 100.
-    static float eyeTarget (float macroValue) noexcept;
-
-    // One tick: elapsedSeconds since the previous one, the input peak gathered meanwhile
-    // (linear), the macro's value and the output correlation. Returns whether the eye moved.
-    bool step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept;
-
-    float eyeOpen = 0.0f;
-    std::array<float, 8> lamps {};
-    float meterDb = meterFloorDb;
-    float holdRemaining = 0.0f;
-    float correlation = 1.0f;
-};
 
 class OrvalumeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer
@@ -45,13 +25,24 @@ public:
     void resized() override;
 
     // The only parts of the window that the timer repaints.
-    static const juce::Rectangle<int> eyeArea, lampArea, indicatorArea;
+    static constexpr const juce::Rectangle<int>& eyeArea = artwork::eyeArea;
+    static constexpr const juce::Rectangle<int>& lampArea = artwork::lampArea;
+    static constexpr const juce::Rectangle<int>& indicatorArea = artwork::indicatorArea;
 
 private:
     void timerCallback() override;
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    // The layers of the window, bottom to top.
+    void paintScene (juce::Graphics&);
+    void paintCaptionPlate (juce::Graphics&);
+    void paintEyeLids (juce::Graphics&);
+    void paintLamps (juce::Graphics&);
+    void paintLowerPanel (juce::Graphics&);
+    void paintMonoCompatibility (juce::Graphics&);
+
+    // Attachments that never make the audio thread post to the message thread.
+    using SliderAttachment = PolledSliderAttachment;
+    using ButtonAttachment = PolledButtonAttachment;
 
     // Declaration order matters: every attachment comes after its control so that it is
     // destroyed first, and the look-and-feel outlives every component that draws with it.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+
+// What the editor animates: the level meter with its eight lamps, the eye that follows the
+// macro, and the last output correlation. Plain arithmetic, advanced by real elapsed time so
+// that a slow or irregular timer changes smoothness, not speed.
+struct EditorAnimation
+{
+    static constexpr std::array<float, 8> lampThresholdsDb { -54.0f, -42.0f, -32.0f, -24.0f,
+                                                             -16.0f, -10.0f, -5.0f, -1.0f };
+    static constexpr float meterFloorDb = -100.0f;
+
+    // The eye's resting openness for a macro value of 0 to 100.
+    static float eyeTarget (float macroValue) noexcept;
+
+    // One tick: elapsedSeconds since the previous one, the input peak gathered meanwhile
+    // (linear), the macro's value and the output correlation. Returns whether the eye moved.
+    bool step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept;
+
+    float eyeOpen = 0.0f;
+    std::array<float, 8> lamps {};
+    float meterDb = meterFloorDb;
+    float holdRemaining = 0.0f;
+    float correlation = 1.0f;
+};

@@ -1,0 +1,154 @@
+#include "PluginEditor.h"
+
+#include "ComponentNames.h"
+
+#include <BinaryData.h>
+
+#include <string_view>
+
+namespace
+{
+// The parameters the controls show, by ID; the six percentage knobs show the processor's
+// controlIds, in order.
+constexpr const char* macroParameterId = "orvalume";
+constexpr const char* rainbowParameterId = "rainbow";
+constexpr const char* monoBelowParameterId = "mono_below";
+
+// Of the six percentage knobs, the first five make the row on the panel; the last, the rainbow
+// amount, sits up in the artwork beside the rainbow.
+constexpr size_t panelRowKnobs = 5;
+constexpr size_t rainbowAmountKnob = 5;
+static_assert (std::string_view (OrvalumeAudioProcessor::controlIds[rainbowAmountKnob]) == "rainbow_amount");
+} // namespace
+
+OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcessor& p)
+    : AudioProcessorEditor (p), audioProcessor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+    setResizable (false, false);
+    setSize (750, 730);
+
+    const auto decode = [] (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); };
+    backgroundImage = decode (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
+    backingImage = decode (BinaryData::TurquoiseBacking_png, BinaryData::TurquoiseBacking_pngSize);
+    controlPanelImage = decode (BinaryData::BlackControlPanel_png, BinaryData::BlackControlPanel_pngSize);
+    textPlateImage = decode (BinaryData::QuorvaneEyeTextPlate_png, BinaryData::QuorvaneEyeTextPlate_pngSize);
+
+    auto& state = audioProcessor.parameterState;
+    // The first paint shows the macro where it is instead of animating the eye from closed.
+    macroValue = state.getRawParameterValue (macroParameterId);
+    animation.eyeOpen = EditorAnimation::eyeTarget (macroValue->load());
+
+    macroSlider.setName (componentNames::macroKnob);
+    macroSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    macroSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    macroSlider.setRotaryParameters (juce::MathConstants<float>::pi * 1.2f, juce::MathConstants<float>::pi * 2.8f, true);
+    macroSlider.setDoubleClickReturnValue (true, 0.0);
+    macroSlider.setMouseDragSensitivity (260);
+    macroSlider.setTooltip ("Analog soundstage expansion");
+    addAndMakeVisible (macroSlider);
+    macroAttachment = attachToParameter<SliderAttachment> (state, macroParameterId, macroSlider);
+
+    addAndMakeVisible (rainbowButton);
+    rainbowAttachment = attachToParameter<ButtonAttachment> (state, rainbowParameterId, rainbowButton);
+
+    const auto captionFont = makeScribbleFont (lookAndFeel.scribbleTypeface, 24.0f);
+    for (size_t i = 0; i < controlSliders.size(); ++i)
+    {
+        auto& slider = controlSliders[i];
+        slider.setName (OrvalumeAudioProcessor::controlIds[i]);
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 98, 24);
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xFFFFFFFF));
+        slider.setTextValueSuffix ("%");
+        slider.setDoubleClickReturnValue (true, 100.0);
+        slider.setTooltip ("100% = original contribution. Double-click to restore.");
+        addAndMakeVisible (slider);
+
+        auto& label = controlLabels[i];
+        if (i == rainbowAmountKnob)
+        {
+            // Smaller, and leaning along the rainbow: the look-and-feel knows it by its name.
+            label.setName (componentNames::rainbowAmountCaption);
+            label.setText ("Rainbow Amount", juce::dontSendNotification);
+            label.setFont (makeScribbleFont (lookAndFeel.scribbleTypeface, 16.0f));
+        }
+        else
+        {
+            label.setText (OrvalumeAudioProcessor::controlNames[i], juce::dontSendNotification);
+            label.setFont (captionFont);
+        }
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
+        addAndMakeVisible (label);
+
+        controlAttachments[i] = attachToParameter<SliderAttachment> (state, OrvalumeAudioProcessor::controlIds[i], slider);
+    }
+
+    monoBelowSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    monoBelowSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 108, 26);
+    monoBelowSlider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xFFFFFFFF));
+    monoBelowSlider.setDoubleClickReturnValue (true, 0.0);
+    monoBelowSlider.setTooltip ("ORIGINAL preserves Brelan bass behavior. Otherwise 20-500 Hz, gradual 12 dB/oct "
+                                "Side roll-off. Double-click for ORIGINAL.");
+    addAndMakeVisible (monoBelowSlider);
+
+    monoBelowLabel.setText ("MONO BELOW", juce::dontSendNotification);
+    monoBelowLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
+    monoBelowLabel.setFont (captionFont);
+    addAndMakeVisible (monoBelowLabel);
+
+    monoBelowAttachment = attachToParameter<SliderAttachment> (state, monoBelowParameterId, monoBelowSlider);
+
+    // The look-and-feel was installed before these controls joined the window, and JUCE tells
+    // a component about its look-and-feel only when it is set, not when the component is
+    // added later. Until told, each slider keeps the value box it made while it stood alone,
+    // in the framework's default look; telling them now has them make ours.
+    sendLookAndFeelChange();
+
+    resized();
+
+    // A peak gathered while no editor was open is stale.
+    audioProcessor.inputPeak.exchange (0.0f);
+    lastTimerMs = juce::Time::getMillisecondCounterHiRes();
+    startTimer (33);
+}
+
+OrvalumeAudioProcessorEditor::~OrvalumeAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void OrvalumeAudioProcessorEditor::resized()
+{
+    macroSlider.setBounds (194, 355, 74, 74);
+    rainbowButton.setBounds (0, 0, 750, 500);
+
+    for (size_t i = 0; i < panelRowKnobs; ++i)
+    {
+        const auto column = static_cast<int> (i);
+        controlLabels[i].setBounds (20 + 145 * column, 527, 140, 30);
+        controlSliders[i].setBounds (34 + 145 * column, 539, 112, 112);
+    }
+
+    controlLabels[rainbowAmountKnob].setBounds (636, 347, 116, 54);
+    controlSliders[rainbowAmountKnob].setBounds (602, 276, 104, 104);
+
+    monoBelowLabel.setBounds (36, 660, 130, 30);
+    monoBelowSlider.setBounds (171, 658, 539, 34);
+}
+
+void OrvalumeAudioProcessorEditor::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsedSeconds = static_cast<float> ((now - lastTimerMs) * 0.001);
+    const auto eyeMoved = animation.step (elapsedSeconds, audioProcessor.inputPeak.exchange (0.0f), macroValue->load(),
+                                          audioProcessor.outputCorrelation.load (std::memory_order_relaxed));
+    lastTimerMs = now;
+
+    if (eyeMoved)
+        repaint (eyeArea);
+    repaint (lampArea);
+    repaint (indicatorArea);
+}
