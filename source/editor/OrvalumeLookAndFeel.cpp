@@ -98,12 +98,13 @@ void OrvalumeLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
 {
     const auto left = static_cast<float> (x);
     const auto span = static_cast<float> (width);
-    const auto cy = static_cast<float> (y) + 0.5f * static_cast<float> (height);
+    const auto middleY = static_cast<float> (y) + 0.5f * static_cast<float> (height);
+    const auto segments = static_cast<float> (trackSegments);
 
     juce::Path track;
-    track.startNewSubPath (left, cy + trackOffsets[0]);
-    for (size_t k = 1; k < trackOffsets.size(); ++k)
-        track.lineTo (left + static_cast<float> (k) * span / 7.0f, cy + trackOffsets[k]);
+    track.startNewSubPath (left, middleY + trackOffsets[0]);
+    for (size_t point = 1; point < trackOffsets.size(); ++point)
+        track.lineTo (left + static_cast<float> (point) * span / segments, middleY + trackOffsets[point]);
 
     g.setColour (juce::Colour (0xB2000000));
     g.strokePath (track, pencilStroke (6.0f));
@@ -120,21 +121,19 @@ void OrvalumeLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
     }
 
     // The thumb rides on the wobbly track: interpolate the offset of the segment it is on.
-    const auto tx = juce::jlimit (left, left + span, sliderPos);
-    const auto t = juce::jlimit (0.0f, 1.0f, (tx - left) / std::max (span, 1.0f));
-    const auto p = 7.0f * t;
-    const auto segment = std::min (static_cast<int> (p), 6);
-    const auto f = p - static_cast<float> (segment);
-    const auto s = static_cast<size_t> (segment);
-    const auto ty = cy + trackOffsets[s] * (1.0f - f) + trackOffsets[s + 1] * f;
+    const auto thumbX = juce::jlimit (left, left + span, sliderPos);
+    const auto alongTrack = segments * juce::jlimit (0.0f, 1.0f, (thumbX - left) / std::max (span, 1.0f));
+    const auto segment = std::min (static_cast<size_t> (alongTrack), trackSegments - 1);
+    const auto withinSegment = alongTrack - static_cast<float> (segment);
+    const auto thumbY = middleY + trackOffsets[segment] * (1.0f - withinSegment) + trackOffsets[segment + 1] * withinSegment;
 
     juce::Path thumb;
-    thumb.startNewSubPath (tx - 8.0f, ty - 10.0f);
-    thumb.lineTo (tx + 5.0f, ty - 12.0f);
-    thumb.lineTo (tx + 10.0f, ty - 3.0f);
-    thumb.lineTo (tx + 7.0f, ty + 11.0f);
-    thumb.lineTo (tx - 4.0f, ty + 10.0f);
-    thumb.lineTo (tx - 10.0f, ty + 3.0f);
+    thumb.startNewSubPath (thumbX - 8.0f, thumbY - 10.0f);
+    thumb.lineTo (thumbX + 5.0f, thumbY - 12.0f);
+    thumb.lineTo (thumbX + 10.0f, thumbY - 3.0f);
+    thumb.lineTo (thumbX + 7.0f, thumbY + 11.0f);
+    thumb.lineTo (thumbX - 4.0f, thumbY + 10.0f);
+    thumb.lineTo (thumbX - 10.0f, thumbY + 3.0f);
     thumb.closeSubPath();
 
     g.setColour (juce::Colour (0x8C000000));
@@ -144,7 +143,7 @@ void OrvalumeLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
     g.setColour (juce::Colour (0xFFFFFFFF));
     g.strokePath (thumb, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     g.setColour (juce::Colour (0xCC000000));
-    g.drawLine (tx - 1.0f, ty - 7.0f, tx + 1.0f, ty + 7.0f, 1.5f);
+    g.drawLine (thumbX - 1.0f, thumbY - 7.0f, thumbX + 1.0f, thumbY + 7.0f, 1.5f);
 }
 
 void OrvalumeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

@@ -40,9 +40,11 @@ public:
     const juce::Image knobImage;
     const juce::Typeface::Ptr scribbleTypeface;
 
-    // The pencil track's vertical wobble, one offset per track point from left to right.
-    static constexpr std::array<float, 8> trackOffsets { -1.5f, 1.8f, -2.5f, 2.0f, 3.5f, -1.5f, 1.0f, -0.5f };
-
 private:
+    // The pencil track's vertical wobble, one offset per track point from left to right; the
+    // track is straight between neighbouring points.
+    static constexpr std::array<float, 8> trackOffsets { -1.5f, 1.8f, -2.5f, 2.0f, 3.5f, -1.5f, 1.0f, -0.5f };
+    static constexpr size_t trackSegments = trackOffsets.size() - 1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeLookAndFeel)
 };
