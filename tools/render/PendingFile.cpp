@@ -1,23 +1,18 @@
 #include "PendingFile.h"
 
+#include "Platform.h"
 #include "ToolError.h"
 
 #include <array>
-#include <cerrno>
 #include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvane::render
 {
 namespace
 {
-// The signal handler may only touch plain memory and call unlink(), so pending paths are kept
+// A signal handler may only touch plain memory and remove files, so pending paths are kept
 // in fixed slots. A run has one audio file and a handful of side files.
 constexpr size_t maxPending = 16;
 constexpr size_t maxPathBytes = 4096;
@@ -53,18 +48,11 @@ void releaseSlot (int index)
         slots[static_cast<size_t> (index)].used.store (false);
 }
 
-extern "C" void removePendingFiles()
+void removePendingFiles()
 {
     for (auto& slot : slots)
         if (slot.used.load())
-            ::unlink (slot.path);
-}
-
-extern "C" void removePendingFilesAndStop (int signalNumber)
-{
-    removePendingFiles();
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
+            platform::removeFileFromHandler (slot.path);
 }
 } // namespace
 
@@ -104,8 +92,8 @@ void PendingFile::writeAll (const void* data, size_t size)
 
 void PendingFile::commit()
 {
-    if (std::rename (temporary_.getFullPathName().toRawUTF8(), target_.getFullPathName().toRawUTF8()) != 0)
-        throw failure ("cannot move the finished file into place at " + target_.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+    if (const auto error = platform::replaceFile (temporary_, target_))
+        throw failure ("cannot move the finished file into place at " + target_.getFullPathName() + ": " + juce::String (error.message()));
     committed_ = true;
 }
 
@@ -123,13 +111,11 @@ void commitTogether (const std::vector<PendingFile*>& files)
     {
         try
         {
-            const auto target = file->target().getFullPathName();
-            struct stat status {};
-            Moved step { file, ::lstat (target.toRawUTF8(), &status) == 0, nullptr };
+            Moved step { file, platform::nameExists (file->target()), nullptr };
             if (step.replaced)
             {
                 step.original = std::make_unique<PendingFile> (file->target());
-                if (::link (target.toRawUTF8(), step.original->temporary().getFullPathName().toRawUTF8()) != 0)
+                if (! platform::addHardLink (file->target(), step.original->temporary()))
                     step.original.reset();
             }
             file->commit();
@@ -158,12 +144,7 @@ void commitTogether (const std::vector<PendingFile*>& files)
 
 void installInterruptCleanup()
 {
-    // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
-    // A crash (in a plug-in, say) takes its pending files with it too.
-    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
-        if (std::signal (signalNumber, removePendingFilesAndStop) == SIG_IGN)
-            std::signal (signalNumber, SIG_IGN);
-    std::atexit (removePendingFiles);
+    platform::callOnStopCrashOrExit (removePendingFiles);
 }
 
 CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : file_ (file), status_ (status)

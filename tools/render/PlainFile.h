@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -32,10 +34,10 @@ public:
     juce::MemoryBlock readAll (size_t limit) const;
 
 private:
-    PlainFile (const juce::File&, int descriptor, juce::int64 size);
+    PlainFile (const juce::File&, platform::FileHandle, juce::int64 size);
 
     juce::File file_;
-    int descriptor_;
+    platform::FileHandle handle_;
     juce::int64 size_;
 };
 } // namespace quorvane::render

@@ -7,6 +7,7 @@
 #include "ParameterText.h"
 #include "PendingFile.h"
 #include "PlainFile.h"
+#include "Platform.h"
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Report.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace quorvane::render
 {
@@ -290,7 +290,7 @@ int render (const RenderOptions& options)
     PendingFile out { options.output };
     AudioFileWriter writer { out, format, sampleRate, encoding };
     StereoAnalyser before { sampleRate }, after { sampleRate };
-    ProgressBar progress { ! options.quiet && ::isatty (STDERR_FILENO) != 0 && static_cast<double> (frames) / sampleRate > progressFromSeconds,
+    ProgressBar progress { ! options.quiet && platform::standardErrorIsTerminal() && static_cast<double> (frames) / sampleRate > progressFromSeconds,
                            frames, sampleRate };
 
     juce::AudioBuffer<float> buffer { 2, options.blockSize };

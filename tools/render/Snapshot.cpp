@@ -17,6 +17,8 @@ constexpr double minimumOpenSeconds = 0.4;
 // Twice the editor's own timer rate, so every editor tick sees fresh audio.
 constexpr int tickMilliseconds = 15;
 constexpr int captureTimeoutMilliseconds = 20000;
+
+#if JUCE_LINUX || JUCE_BSD
 const juce::StringArray capturePrograms { "xwd", "xwdtopnm" };
 
 std::optional<juce::File> findProgram (const juce::String& name)
@@ -26,6 +28,7 @@ std::optional<juce::File> findProgram (const juce::String& name)
             return candidate;
     return std::nullopt;
 }
+#endif
 
 // Reads the binary PPM (P6) that xwdtopnm writes.
 juce::Image decodePpm (const juce::MemoryBlock& bytes)
