@@ -78,7 +78,8 @@ private:
 
 std::filesystem::path pathOf (const juce::File& file)
 {
-    return std::filesystem::path (file.getFullPathName().toStdString());
+    // The framework's paths are UTF-8; Windows would read a plain string in its ANSI code page.
+    return std::filesystem::u8path (file.getFullPathName().toStdString());
 }
 
 // Two names for one file: the same resolved path, or (through hard links) the same inode.
