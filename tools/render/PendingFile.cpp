@@ -56,7 +56,7 @@ void removePendingFiles()
 }
 } // namespace
 
-PendingFile::PendingFile (const juce::File& target) : target_ (target)
+PendingFile::PendingFile (const juce::File& target) : targetFile (target)
 {
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
@@ -65,36 +65,36 @@ PendingFile::PendingFile (const juce::File& target) : target_ (target)
     // Hidden, so that a file browser or a DAW's import never offers a half-written file.
     auto& random = juce::Random::getSystemRandom();
     do
-        temporary_ = folder.getChildFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (random.nextInt64()));
-    while (temporary_.exists());
+        temporaryFile = folder.getChildFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (random.nextInt64()));
+    while (temporaryFile.exists());
 
-    slot_ = claimSlot (temporary_);
+    slotIndex = claimSlot (temporaryFile);
 }
 
 PendingFile::~PendingFile()
 {
-    if (! committed_)
-        temporary_.deleteFile();
-    releaseSlot (slot_);
+    if (! committed)
+        temporaryFile.deleteFile();
+    releaseSlot (slotIndex);
 }
 
 void PendingFile::writeAll (const void* data, size_t size)
 {
     CheckedFileStream::Status status;
     {
-        CheckedFileStream stream { temporary_, status };
+        CheckedFileStream stream { temporaryFile, status };
         if (stream.openedOk())
             stream.write (data, size);
     }
     if (status.failed)
-        throw failure ("cannot write " + target_.getFullPathName() + ": " + status.error);
+        throw failure ("cannot write " + targetFile.getFullPathName() + ": " + status.error);
 }
 
 void PendingFile::commit()
 {
-    if (const auto error = platform::replaceFile (temporary_, target_))
-        throw failure ("cannot move the finished file into place at " + target_.getFullPathName() + ": " + juce::String (error.message()));
-    committed_ = true;
+    if (const auto error = platform::replaceFile (temporaryFile, targetFile))
+        throw failure ("cannot move the finished file into place at " + targetFile.getFullPathName() + ": " + juce::String (error.message()));
+    committed = true;
 }
 
 void commitTogether (const std::vector<PendingFile*>& files)
@@ -147,9 +147,9 @@ void installInterruptCleanup()
     platform::callOnStopCrashOrExit (removePendingFiles);
 }
 
-CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : file_ (file), status_ (status)
+CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : fileStream (file), failureStatus (status)
 {
-    check (file_.openedOk());
+    check (fileStream.openedOk());
 }
 
 CheckedFileStream::~CheckedFileStream()
@@ -159,11 +159,11 @@ CheckedFileStream::~CheckedFileStream()
 
 bool CheckedFileStream::check (bool ok)
 {
-    if (! ok || file_.getStatus().failed())
+    if (! ok || fileStream.getStatus().failed())
     {
-        if (! status_.failed)
-            status_.error = file_.getStatus().failed() ? file_.getStatus().getErrorMessage() : juce::String ("write failed");
-        status_.failed = true;
+        if (! failureStatus.failed)
+            failureStatus.error = fileStream.getStatus().failed() ? fileStream.getStatus().getErrorMessage() : juce::String ("write failed");
+        failureStatus.failed = true;
         return false;
     }
     return true;
@@ -171,17 +171,17 @@ bool CheckedFileStream::check (bool ok)
 
 void CheckedFileStream::flush()
 {
-    file_.flush();
+    fileStream.flush();
     check (true);
 }
 
 bool CheckedFileStream::setPosition (juce::int64 position)
 {
-    return check (file_.setPosition (position));
+    return check (fileStream.setPosition (position));
 }
 
 bool CheckedFileStream::write (const void* data, size_t numBytes)
 {
-    return check (file_.write (data, numBytes));
+    return check (fileStream.write (data, numBytes));
 }
 } // namespace quorvane::render

@@ -39,31 +39,31 @@ std::shared_ptr<const PlainFile> PlainFile::open (const juce::File& file, const 
     return std::shared_ptr<const PlainFile> (new PlainFile (file, opened.handle, opened.size));
 }
 
-PlainFile::PlainFile (const juce::File& file, platform::FileHandle handle, juce::int64 size) : file_ (file), handle_ (handle), size_ (size)
+PlainFile::PlainFile (const juce::File& file, platform::FileHandle handle, juce::int64 size) : openedFile (file), nativeHandle (handle), sizeWhenOpened (size)
 {
 }
 
 PlainFile::~PlainFile()
 {
-    platform::closeFile (handle_);
+    platform::closeFile (nativeHandle);
 }
 
 size_t PlainFile::readAt (juce::int64 offset, void* destination, size_t numBytes) const
 {
-    if (offset < 0 || offset >= size_)
+    if (offset < 0 || offset >= sizeWhenOpened)
         return 0;
-    numBytes = static_cast<size_t> (std::min<juce::int64> (static_cast<juce::int64> (numBytes), size_ - offset));
-    return platform::readAt (handle_, offset, destination, numBytes);
+    numBytes = static_cast<size_t> (std::min<juce::int64> (static_cast<juce::int64> (numBytes), sizeWhenOpened - offset));
+    return platform::readAt (nativeHandle, offset, destination, numBytes);
 }
 
 juce::MemoryBlock PlainFile::readAll (size_t limit) const
 {
-    if (size_ > static_cast<juce::int64> (limit))
-        throw failure (file_.getFullPathName() + " is larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (limit)));
+    if (sizeWhenOpened > static_cast<juce::int64> (limit))
+        throw failure (openedFile.getFullPathName() + " is larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (limit)));
 
-    juce::MemoryBlock bytes { static_cast<size_t> (size_) };
+    juce::MemoryBlock bytes { static_cast<size_t> (sizeWhenOpened) };
     if (readAt (0, bytes.getData(), bytes.getSize()) != bytes.getSize())
-        throw failure ("cannot read " + file_.getFullPathName() + ": it changed while it was read");
+        throw failure ("cannot read " + openedFile.getFullPathName() + ": it changed while it was read");
     return bytes;
 }
 } // namespace quorvane::render

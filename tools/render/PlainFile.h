@@ -22,9 +22,9 @@ public:
     PlainFile (const PlainFile&) = delete;
     PlainFile& operator= (const PlainFile&) = delete;
 
-    const juce::File& file() const noexcept { return file_; }
+    const juce::File& file() const noexcept { return openedFile; }
     // The size when it was opened; bytes beyond it are never read.
-    juce::int64 size() const noexcept { return size_; }
+    juce::int64 size() const noexcept { return sizeWhenOpened; }
 
     // Reads up to `numBytes` from `offset`; returns how many bytes arrived (fewer at the end,
     // or when the file shrank or a read failed).
@@ -36,8 +36,8 @@ public:
 private:
     PlainFile (const juce::File&, platform::FileHandle, juce::int64 size);
 
-    juce::File file_;
-    platform::FileHandle handle_;
-    juce::int64 size_;
+    juce::File openedFile;
+    platform::FileHandle nativeHandle;
+    juce::int64 sizeWhenOpened;
 };
 } // namespace quorvane::render
