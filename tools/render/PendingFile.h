@@ -42,9 +42,10 @@ private:
 void commitTogether (const std::vector<PendingFile*>& files);
 
 // Installs handlers for the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE, SIGXFSZ, and those of a crash) and for exit(), which remove every pending file; a
-// signal then ends the process as it would have. Signals that the tool was started with
-// ignored stay ignored.
+// SIGPIPE, SIGXFSZ, and those of a crash; on Windows the console's Ctrl-C, Ctrl-Break and close
+// events instead of the POSIX ones) and for exit(), which remove every pending file; a signal
+// then ends the process as it would have. Signals that the tool was started with ignored stay
+// ignored.
 void installInterruptCleanup();
 
 // A stream over a file that remembers any failed write or flush, including those made from the

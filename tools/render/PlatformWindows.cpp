@@ -20,9 +20,10 @@ namespace
 {
 void (*cleanupOnStop)() = nullptr;
 
-// Windows has no SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ: a closed console, a logoff and a shutdown
-// arrive here instead, on a thread of their own. Returning FALSE hands the event on to the
-// default handler, which ends the process.
+// Ctrl-C, Ctrl-Break, a closed console, a logoff and a shutdown arrive here, on a thread of
+// their own (Windows has no SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ). Returning FALSE hands the
+// event on to the default handler, which ends the process. A process started with Ctrl-C
+// ignored is not called for it.
 BOOL WINAPI cleanUpOnConsoleEvent (DWORD)
 {
     cleanupOnStop();
@@ -80,7 +81,8 @@ void callOnStopCrashOrExit (void (*cleanup)())
 {
     cleanupOnStop = cleanup;
     ::SetConsoleCtrlHandler (cleanUpOnConsoleEvent, TRUE);
-    for (auto signalNumber : { SIGINT, SIGTERM, SIGSEGV, SIGFPE, SIGILL, SIGABRT })
+    // A crash (in a plug-in, say) takes its pending files with it too.
+    for (auto signalNumber : { SIGSEGV, SIGFPE, SIGILL, SIGABRT })
         if (std::signal (signalNumber, cleanUpAndStop) == SIG_IGN)
             std::signal (signalNumber, SIG_IGN);
     std::atexit (cleanUpAtExit);
