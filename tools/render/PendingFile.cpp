@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,11 +50,18 @@ void releaseSlot (int index)
         slots[static_cast<size_t> (index)].used.store (false);
 }
 
-void removePendingFiles()
+extern "C" void removePendingFiles()
 {
     for (auto& slot : slots)
         if (slot.used.load())
             platform::removeFileFromHandler (slot.path);
+}
+
+extern "C" void removePendingFilesAndStop (int signalNumber)
+{
+    removePendingFiles();
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
 }
 } // namespace
 
@@ -144,7 +153,13 @@ void commitTogether (const std::vector<PendingFile*>& files)
 
 void installInterruptCleanup()
 {
-    platform::callOnStopCrashOrExit (removePendingFiles);
+    // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
+    // A crash (in a plug-in, say) takes its pending files with it too.
+    for (auto signalNumber : platform::stopSignals())
+        if (std::signal (signalNumber, removePendingFilesAndStop) == SIG_IGN)
+            std::signal (signalNumber, SIG_IGN);
+    platform::callOnConsoleStop (removePendingFiles);
+    std::atexit (removePendingFiles);
 }
 
 CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : fileStream (file), failureStatus (status)

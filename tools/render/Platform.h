@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 // What the tool needs from the operating system beyond the framework: swapping a finished file
 // into place in one step, reading a file without ever waiting on it, and cleaning up when the
@@ -23,10 +24,13 @@ bool addHardLink (const juce::File& existing, const juce::File& newName);
 // Removes the file with this UTF-8 path. Safe in a signal handler: no allocation, no lock.
 void removeFileFromHandler (const char* utf8Path) noexcept;
 
-// Calls `cleanup` when the process is told to stop (Ctrl-C, a closed terminal or console,
-// SIGTERM, SIGPIPE, a file-size limit), when it crashes, and at exit(); after a signal the
-// process ends as it would have. Signals the process was started ignoring stay ignored.
-void callOnStopCrashOrExit (void (*cleanup)());
+// The signals that end the process here unless it handles them: told to stop (Ctrl-C, a closed
+// terminal, SIGTERM, SIGPIPE, a file-size limit) or crashed.
+std::vector<int> stopSignals();
+
+// Calls `cleanup` when a console window stops the process without a signal (Windows: Ctrl-C,
+// Ctrl-Break, a closed console, a logoff); the process then ends as it would have.
+void callOnConsoleStop (void (*cleanup)());
 
 bool standardErrorIsTerminal();
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,20 +11,6 @@ namespace quorvane::render::platform
 {
 namespace
 {
-void (*cleanupOnStop)() = nullptr;
-
-extern "C" void cleanUpAtExit()
-{
-    cleanupOnStop();
-}
-
-extern "C" void cleanUpAndStop (int signalNumber)
-{
-    cleanupOnStop();
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
-}
-
 const char* pathOf (const juce::File& file)
 {
     return file.getFullPathName().toRawUTF8();
@@ -73,15 +58,14 @@ void removeFileFromHandler (const char* utf8Path) noexcept
     ::unlink (utf8Path);
 }
 
-void callOnStopCrashOrExit (void (*cleanup)())
+std::vector<int> stopSignals()
 {
-    cleanupOnStop = cleanup;
-    // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
-    // A crash (in a plug-in, say) takes its pending files with it too.
-    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
-        if (std::signal (signalNumber, cleanUpAndStop) == SIG_IGN)
-            std::signal (signalNumber, SIG_IGN);
-    std::atexit (cleanUpAtExit);
+    return { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
+}
+
+// A terminal stops the process with signals only.
+void callOnConsoleStop (void (*)())
+{
 }
 
 bool standardErrorIsTerminal()

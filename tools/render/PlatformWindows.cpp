@@ -11,35 +11,20 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <io.h>
 
 namespace quorvane::render::platform
 {
 namespace
 {
-void (*cleanupOnStop)() = nullptr;
+void (*cleanupOnConsoleStop)() = nullptr;
 
-// Ctrl-C, Ctrl-Break, a closed console, a logoff and a shutdown arrive here, on a thread of
-// their own (Windows has no SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ). Returning FALSE hands the
-// event on to the default handler, which ends the process. A process started with Ctrl-C
-// ignored is not called for it.
+// Called on a thread of its own. Returning FALSE hands the event on to the default handler,
+// which ends the process. A process started with Ctrl-C ignored is not called for it.
 BOOL WINAPI cleanUpOnConsoleEvent (DWORD)
 {
-    cleanupOnStop();
+    cleanupOnConsoleStop();
     return FALSE;
-}
-
-extern "C" void cleanUpAtExit()
-{
-    cleanupOnStop();
-}
-
-extern "C" void cleanUpAndStop (int signalNumber)
-{
-    cleanupOnStop();
-    std::signal (signalNumber, SIG_DFL);
-    std::raise (signalNumber);
 }
 
 const wchar_t* pathOf (const juce::File& file)
@@ -77,15 +62,16 @@ void removeFileFromHandler (const char* utf8Path) noexcept
         ::DeleteFileW (wide);
 }
 
-void callOnStopCrashOrExit (void (*cleanup)())
+std::vector<int> stopSignals()
 {
-    cleanupOnStop = cleanup;
+    // Windows has no SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ, and Ctrl-C comes as a console event.
+    return { SIGSEGV, SIGFPE, SIGILL, SIGABRT };
+}
+
+void callOnConsoleStop (void (*cleanup)())
+{
+    cleanupOnConsoleStop = cleanup;
     ::SetConsoleCtrlHandler (cleanUpOnConsoleEvent, TRUE);
-    // A crash (in a plug-in, say) takes its pending files with it too.
-    for (auto signalNumber : { SIGSEGV, SIGFPE, SIGILL, SIGABRT })
-        if (std::signal (signalNumber, cleanUpAndStop) == SIG_IGN)
-            std::signal (signalNumber, SIG_IGN);
-    std::atexit (cleanUpAtExit);
 }
 
 bool standardErrorIsTerminal()
