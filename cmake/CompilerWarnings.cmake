@@ -3,7 +3,15 @@ include_guard(GLOBAL)
 # Strict warnings for the project's own sources only; JUCE's module sources are compiled
 # inside our targets too, so the flags go on our files rather than on the targets.
 set(QUORVANE_WARNING_FLAGS "")
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# MSVC's command line first: clang-cl, too, is Clang, but it reads -Wall as every warning it knows.
+if(MSVC)
+    set(QUORVANE_WARNING_FLAGS /W4)
+    set(QUORVANE_DSP_WARNING_FLAGS /W4)
+    # cl fuses no products under its default /fp:precise; clang-cl takes clang's switch for that.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND QUORVANE_DSP_WARNING_FLAGS -ffp-contract=off)
+    endif()
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # JUCE's own recommended set, so that its headers stay quiet under it.
     set(QUORVANE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wstrict-aliasing -Wuninitialized
         -Wunused-parameter -Wsign-compare -Wsign-conversion -Wunreachable-code -Wcast-align
@@ -15,9 +23,6 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # against must round alike wherever they do the same arithmetic.
     set(QUORVANE_DSP_WARNING_FLAGS ${QUORVANE_WARNING_FLAGS} -Wconversion -Wdouble-promotion -Wfloat-conversion
         -ffp-contract=off)
-elseif(MSVC)
-    set(QUORVANE_WARNING_FLAGS /W4)
-    set(QUORVANE_DSP_WARNING_FLAGS /W4)
 endif()
 
 option(QUORVANE_WARNINGS_AS_ERRORS "Treat warnings in Quorvane's own sources as errors" OFF)

@@ -72,12 +72,34 @@ test_with() {
     QUORVANE_TESTED+=("$(juce_origin_of "$build_dir")")
 }
 
+# Someone who builds only the plug-in may have neither GoogleTest nor Google Benchmark: the
+# configure still succeeds, with the tests and benchmarks left out and a message for each, and
+# keeps the render tool, which needs neither. Configuring only, with the last JUCE tested.
+check_without_test_frameworks() {
+    local choice="$1"
+    local build_dir="${QUORVANE_TEST_BUILD_DIR:-$QUORVANE_ROOT/build/test}-without-test-frameworks"
+    configure "$build_dir" "$choice" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    local message
+    for message in "GoogleTest was not found, so the tests" "Google Benchmark was not found, so the benchmarks"; do
+        grep -q "$message" "$build_dir/configure.log" || die "configuring without the test frameworks did not say: $message"
+    done
+    local targets
+    targets="$(ninja -C "$build_dir" -t targets all)"
+    ! grep -qE '^(QuorvaneUnitTests|QuorvaneBenchmarks):' <<< "$targets" || die "configuring without the test frameworks still made test targets"
+    local target
+    for target in Quorvane_VST3 quorvane-render; do
+        grep -q "^$target:" <<< "$targets" || die "configuring without the test frameworks lost $target"
+    done
+}
+
 QUORVANE_TESTED=()
 first=yes
 for choice in "${choices[@]}"; do
     test_with "$choice" "$first"
     first=no
 done
+timed "configure without the test frameworks" check_without_test_frameworks "${choices[-1]}"
 
 report_stage_times
 for tested in "${QUORVANE_TESTED[@]}"; do

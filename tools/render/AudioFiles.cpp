@@ -83,13 +83,13 @@ void checkWritable (FileFormat format, const Encoding& encoding, juce::uint32 sa
     }
 }
 
-AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double sampleRate, const Encoding& encoding) : file_ (file)
+AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double sampleRate, const Encoding& encoding) : output (file)
 {
-    auto stream = std::make_unique<CheckedFileStream> (file.temporary(), status_);
+    auto stream = std::make_unique<CheckedFileStream> (file.temporary(), streamStatus);
     throwIfFailed();
 
-    writer_.reset (makeAudioFormat (format)->createWriterFor (stream.get(), sampleRate, 2, encoding.bits, {}, 0));
-    if (writer_ == nullptr)
+    writer.reset (makeAudioFormat (format)->createWriterFor (stream.get(), sampleRate, 2, encoding.bits, {}, 0));
+    if (writer == nullptr)
         throw failure ("cannot write a " + encoding.describe() + " " + formatName (format) + " file at "
                        + juce::String (static_cast<juce::int64> (sampleRate)) + " Hz");
     stream.release();  // now owned by the writer
@@ -99,21 +99,21 @@ AudioFileWriter::~AudioFileWriter() = default;
 
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (! writer_->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-        status_.failed = true;
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+        streamStatus.failed = true;
     throwIfFailed();
 }
 
 void AudioFileWriter::finish()
 {
-    writer_.reset();
+    writer.reset();
     throwIfFailed();
 }
 
 void AudioFileWriter::throwIfFailed()
 {
-    if (status_.failed)
-        throw failure ("cannot write " + file_.target().getFullPathName() + ": "
-                       + (status_.error.isEmpty() ? juce::String ("write failed") : status_.error));
+    if (streamStatus.failed)
+        throw failure ("cannot write " + output.target().getFullPathName() + ": "
+                       + (streamStatus.error.isEmpty() ? juce::String ("write failed") : streamStatus.error));
 }
 } // namespace quorvane::render

@@ -47,8 +47,8 @@ public:
 private:
     void throwIfFailed();
 
-    PendingFile& file_;
-    CheckedFileStream::Status status_;
-    std::unique_ptr<juce::AudioFormatWriter> writer_;
+    PendingFile& output;
+    CheckedFileStream::Status streamStatus;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 } // namespace quorvane::render

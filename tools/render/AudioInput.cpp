@@ -17,52 +17,52 @@ class DecoderInput : public juce::InputStream
 {
 public:
     DecoderInput (std::shared_ptr<const PlainFile> file, juce::MemoryBlock header, juce::int64 start, juce::int64 length)
-        : file_ (std::move (file)), header_ (std::move (header)), start_ (start),
-          total_ (static_cast<juce::int64> (header_.getSize()) + length)
+        : plainFile (std::move (file)), headerBytes (std::move (header)), dataStart (start),
+          totalLength (static_cast<juce::int64> (headerBytes.getSize()) + length)
     {
     }
 
-    bool readFailed() const noexcept { return readFailed_; }
+    bool readFailed() const noexcept { return shortRead; }
 
-    juce::int64 getTotalLength() override { return total_; }
-    bool isExhausted() override { return position_ >= total_; }
-    juce::int64 getPosition() override { return position_; }
+    juce::int64 getTotalLength() override { return totalLength; }
+    bool isExhausted() override { return readPosition >= totalLength; }
+    juce::int64 getPosition() override { return readPosition; }
 
     bool setPosition (juce::int64 position) override
     {
-        position_ = juce::jlimit<juce::int64> (0, total_, position);
+        readPosition = juce::jlimit<juce::int64> (0, totalLength, position);
         return true;
     }
 
     int read (void* destination, int numBytes) override
     {
         auto* out = static_cast<char*> (destination);
-        const auto wanted = std::min<juce::int64> (std::max (0, numBytes), total_ - position_);
+        const auto wanted = std::min<juce::int64> (std::max (0, numBytes), totalLength - readPosition);
         juce::int64 done = 0;
 
-        const auto headerSize = static_cast<juce::int64> (header_.getSize());
-        if (position_ < headerSize)
+        const auto headerSize = static_cast<juce::int64> (headerBytes.getSize());
+        if (readPosition < headerSize)
         {
-            const auto fromHeader = std::min (wanted, headerSize - position_);
-            std::memcpy (out, static_cast<const char*> (header_.getData()) + position_, static_cast<size_t> (fromHeader));
+            const auto fromHeader = std::min (wanted, headerSize - readPosition);
+            std::memcpy (out, static_cast<const char*> (headerBytes.getData()) + readPosition, static_cast<size_t> (fromHeader));
             done = fromHeader;
         }
         if (done < wanted)
         {
             const auto fromFile = static_cast<size_t> (wanted - done);
-            const auto got = file_->readAt (start_ + position_ + done - headerSize, out + done, fromFile);
-            readFailed_ = readFailed_ || got < fromFile;
+            const auto got = plainFile->readAt (dataStart + readPosition + done - headerSize, out + done, fromFile);
+            shortRead = shortRead || got < fromFile;
             done += static_cast<juce::int64> (got);
         }
-        position_ += done;
+        readPosition += done;
         return static_cast<int> (done);
     }
 
 private:
-    std::shared_ptr<const PlainFile> file_;
-    juce::MemoryBlock header_;
-    juce::int64 start_, total_, position_ = 0;
-    bool readFailed_ = false;
+    std::shared_ptr<const PlainFile> plainFile;
+    juce::MemoryBlock headerBytes;
+    juce::int64 dataStart, totalLength, readPosition = 0;
+    bool shortRead = false;
 };
 
 namespace
@@ -148,27 +148,27 @@ class SignedSampleBytes : public juce::InputStream
 {
 public:
     SignedSampleBytes (juce::AudioFormatReader& decoder, const InputLayout& layout)
-        : decoder_ (decoder), layout_ (layout), samples_ (static_cast<size_t> (layout.channels), std::vector<int> (blockFrames))
+        : sampleDecoder (decoder), inputLayout (layout), samples (static_cast<size_t> (layout.channels), std::vector<int> (blockFrames))
     {
     }
 
-    juce::int64 getTotalLength() override { return layout_.frames * layout_.channels * layout_.containerBytes; }
-    bool isExhausted() override { return position_ >= getTotalLength(); }
-    juce::int64 getPosition() override { return position_; }
+    juce::int64 getTotalLength() override { return inputLayout.frames * inputLayout.channels * inputLayout.containerBytes; }
+    bool isExhausted() override { return readPosition >= getTotalLength(); }
+    juce::int64 getPosition() override { return readPosition; }
     bool setPosition (juce::int64) override { return false; }
 
     int read (void* destination, int numBytes) override
     {
         auto* out = static_cast<char*> (destination);
         int done = 0;
-        while (done < numBytes && (next_ < bytes_.getSize() || refill()))
+        while (done < numBytes && (nextByte < bytes.getSize() || refill()))
         {
-            const auto n = std::min (static_cast<size_t> (numBytes - done), bytes_.getSize() - next_);
-            std::memcpy (out + done, static_cast<const char*> (bytes_.getData()) + next_, n);
-            next_ += n;
+            const auto n = std::min (static_cast<size_t> (numBytes - done), bytes.getSize() - nextByte);
+            std::memcpy (out + done, static_cast<const char*> (bytes.getData()) + nextByte, n);
+            nextByte += n;
             done += static_cast<int> (n);
         }
-        position_ += done;
+        readPosition += done;
         return done;
     }
 
@@ -177,34 +177,34 @@ private:
 
     bool refill()
     {
-        const auto frames = static_cast<int> (std::min<juce::int64> (blockFrames, layout_.frames - decodedFrames_));
+        const auto frames = static_cast<int> (std::min<juce::int64> (blockFrames, inputLayout.frames - decodedFrames));
         if (frames <= 0)
             return false;
-        int* channels[2] { samples_[0].data(), layout_.channels > 1 ? samples_[1].data() : nullptr };
-        decoder_.read (channels, layout_.channels, decodedFrames_, frames, false);
-        decodedFrames_ += frames;
+        int* channels[2] { samples[0].data(), inputLayout.channels > 1 ? samples[1].data() : nullptr };
+        sampleDecoder.read (channels, inputLayout.channels, decodedFrames, frames, false);
+        decodedFrames += frames;
 
         // The framework hands samples on left-justified in 32 bits.
-        const auto shift = 32 - layout_.bits;
-        bytes_.setSize (static_cast<size_t> (frames * layout_.channels * layout_.containerBytes));
-        auto* b = static_cast<juce::uint8*> (bytes_.getData());
+        const auto shift = 32 - inputLayout.bits;
+        bytes.setSize (static_cast<size_t> (frames * inputLayout.channels * inputLayout.containerBytes));
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
         for (int i = 0; i < frames; ++i)
-            for (int ch = 0; ch < layout_.channels; ++ch)
+            for (int ch = 0; ch < inputLayout.channels; ++ch)
             {
-                const auto value = samples_[static_cast<size_t> (ch)][static_cast<size_t> (i)] >> shift;
-                for (int byte = 0; byte < layout_.containerBytes; ++byte)
+                const auto value = samples[static_cast<size_t> (ch)][static_cast<size_t> (i)] >> shift;
+                for (int byte = 0; byte < inputLayout.containerBytes; ++byte)
                     *b++ = static_cast<juce::uint8> (static_cast<juce::uint32> (value) >> (8 * byte));
             }
-        next_ = 0;
+        nextByte = 0;
         return true;
     }
 
-    juce::AudioFormatReader& decoder_;
-    const InputLayout& layout_;
-    std::vector<std::vector<int>> samples_;
-    juce::MemoryBlock bytes_;
-    size_t next_ = 0;
-    juce::int64 decodedFrames_ = 0, position_ = 0;
+    juce::AudioFormatReader& sampleDecoder;
+    const InputLayout& inputLayout;
+    std::vector<std::vector<int>> samples;
+    juce::MemoryBlock bytes;
+    size_t nextByte = 0;
+    juce::int64 decodedFrames = 0, readPosition = 0;
 };
 
 juce::String describeFrames (juce::int64 frames, juce::uint32 rate)
@@ -213,25 +213,25 @@ juce::String describeFrames (juce::int64 frames, juce::uint32 rate)
 }
 } // namespace
 
-AudioInput::AudioInput (const juce::File& file) : file_ (PlainFile::open (file)), layout_ (readInputLayout (*file_))
+AudioInput::AudioInput (const juce::File& file) : plainFile (PlainFile::open (file)), inputLayout (readInputLayout (*plainFile))
 {
-    if (layout_.format == FileFormat::flac)
+    if (inputLayout.format == FileFormat::flac)
         countFlacFrames();
 
-    if (layout_.frames < layout_.claimedFrames)
+    if (inputLayout.frames < inputLayout.claimedFrames)
     {
         const auto path = file.getFullPathName();
-        const auto where = layout_.format == FileFormat::flac ? juce::String (" can be decoded") : juce::String (" are in the file");
-        if (layout_.frames == 0)
-            throw failure (path + " is damaged: its header claims " + describeFrames (layout_.claimedFrames, layout_.sampleRate)
+        const auto where = inputLayout.format == FileFormat::flac ? juce::String (" can be decoded") : juce::String (" are in the file");
+        if (inputLayout.frames == 0)
+            throw failure (path + " is damaged: its header claims " + describeFrames (inputLayout.claimedFrames, inputLayout.sampleRate)
                            + " but none" + where);
-        warnings_.add (path + " is cut short: its header claims " + describeFrames (layout_.claimedFrames, layout_.sampleRate)
-                       + " but only " + describeFrames (layout_.frames, layout_.sampleRate) + where + "; rendering those");
+        cutShortWarnings.add (path + " is cut short: its header claims " + describeFrames (inputLayout.claimedFrames, inputLayout.sampleRate)
+                       + " but only " + describeFrames (inputLayout.frames, inputLayout.sampleRate) + where + "; rendering those");
     }
 
-    if (layout_.format == FileFormat::flac && layout_.frames == layout_.claimedFrames)
+    if (inputLayout.format == FileFormat::flac && inputLayout.frames == inputLayout.claimedFrames)
         verifyFlacChecksum();
-    decoder_ = makeDecoder (layout_.frames, &source_);
+    sampleDecoder = makeDecoder (inputLayout.frames, &decoderInput);
 }
 
 AudioInput::~AudioInput() = default;
@@ -239,16 +239,16 @@ AudioInput::~AudioInput() = default;
 std::unique_ptr<juce::AudioFormatReader> AudioInput::makeDecoder (juce::int64 statedFrames, DecoderInput** source) const
 {
     juce::MemoryBlock header;
-    switch (layout_.format)
+    switch (inputLayout.format)
     {
-        case FileFormat::wav: header = wavHeader (layout_); break;
-        case FileFormat::aiff: header = aiffHeader (layout_); break;
-        case FileFormat::flac: header = flacHeader (layout_, statedFrames); break;
+        case FileFormat::wav: header = wavHeader (inputLayout); break;
+        case FileFormat::aiff: header = aiffHeader (inputLayout); break;
+        case FileFormat::flac: header = flacHeader (inputLayout, statedFrames); break;
     }
-    auto input = std::make_unique<DecoderInput> (file_, std::move (header), layout_.dataStart, layout_.dataBytes);
-    std::unique_ptr<juce::AudioFormatReader> decoder { makeAudioFormat (layout_.format)->createReaderFor (input.get(), false) };
+    auto input = std::make_unique<DecoderInput> (plainFile, std::move (header), inputLayout.dataStart, inputLayout.dataBytes);
+    std::unique_ptr<juce::AudioFormatReader> decoder { makeAudioFormat (inputLayout.format)->createReaderFor (input.get(), false) };
     if (decoder == nullptr)
-        throw failure ("cannot decode " + file_->file().getFullPathName());
+        throw failure ("cannot decode " + plainFile->file().getFullPathName());
     if (source != nullptr)
         *source = input.get();
     input.release();  // now owned by the decoder
@@ -265,31 +265,31 @@ std::unique_ptr<juce::AudioFormatReader> AudioInput::makeDecoder (juce::int64 st
 void AudioInput::countFlacFrames()
 {
     const auto decodable = makeDecoder (0)->lengthInSamples;
-    layout_.frames = layout_.claimedFrames > 0 ? std::min (layout_.claimedFrames, decodable) : decodable;
-    if (layout_.claimedFrames == 0)
-        layout_.claimedFrames = layout_.frames;
+    inputLayout.frames = inputLayout.claimedFrames > 0 ? std::min (inputLayout.claimedFrames, decodable) : decodable;
+    if (inputLayout.claimedFrames == 0)
+        inputLayout.claimedFrames = inputLayout.frames;
 }
 
 // The decoder covers a damaged frame with silence; the stream's MD5 signature of its audio
 // tells. A signature of zeros means the encoder did not compute one.
 void AudioInput::verifyFlacChecksum() const
 {
-    const auto* stored = layout_.flacStreamInfo.data() + 18;
+    const auto* stored = inputLayout.flacStreamInfo.data() + 18;
     if (std::all_of (stored, stored + 16, [] (juce::uint8 b) { return b == 0; }))
         return;
 
-    const auto decoder = makeDecoder (layout_.frames);
-    SignedSampleBytes samples { *decoder, layout_ };
+    const auto decoder = makeDecoder (inputLayout.frames);
+    SignedSampleBytes samples { *decoder, inputLayout };
     const juce::MD5 signature { samples };
     if (std::memcmp (signature.getRawChecksumData().getData(), stored, 16) != 0)
-        throw failure (file_->file().getFullPathName() + " is damaged: its decoded audio does not match the MD5 signature in its header");
+        throw failure (plainFile->file().getFullPathName() + " is damaged: its decoded audio does not match the MD5 signature in its header");
 }
 
 void AudioInput::read (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples)
 {
-    const auto stereo = layout_.channels > 1;
-    if (! decoder_->read (&buffer, 0, numSamples, start, true, stereo) || source_->readFailed())
-        throw failure ("cannot read " + file_->file().getFullPathName() + " at frame " + juce::String (start) + ": it changed while it was read");
+    const auto stereo = inputLayout.channels > 1;
+    if (! sampleDecoder->read (&buffer, 0, numSamples, start, true, stereo) || decoderInput->readFailed())
+        throw failure ("cannot read " + plainFile->file().getFullPathName() + " at frame " + juce::String (start) + ": it changed while it was read");
     if (! stereo)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }

@@ -21,9 +21,9 @@ public:
     explicit AudioInput (const juce::File&);
     ~AudioInput();
 
-    const InputLayout& layout() const noexcept { return layout_; }
+    const InputLayout& layout() const noexcept { return inputLayout; }
     // Lines the user should read: a header that claims more audio than the file holds.
-    const juce::StringArray& warnings() const noexcept { return warnings_; }
+    const juce::StringArray& warnings() const noexcept { return cutShortWarnings; }
 
     // Decodes frames [start, start + numSamples) into the first two channels of `buffer`; a
     // mono file fills both. A file that no longer gives the bytes it held is a failure.
@@ -34,10 +34,10 @@ private:
     void countFlacFrames();
     void verifyFlacChecksum() const;
 
-    std::shared_ptr<const PlainFile> file_;
-    InputLayout layout_;
-    juce::StringArray warnings_;
-    std::unique_ptr<juce::AudioFormatReader> decoder_;
-    DecoderInput* source_ = nullptr;  // owned by decoder_
+    std::shared_ptr<const PlainFile> plainFile;
+    InputLayout inputLayout;
+    juce::StringArray cutShortWarnings;
+    std::unique_ptr<juce::AudioFormatReader> sampleDecoder;
+    DecoderInput* decoderInput = nullptr;  // owned by sampleDecoder
 };
 } // namespace quorvane::render

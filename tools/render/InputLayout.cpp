@@ -18,30 +18,30 @@ using Byte = juce::uint8;
 class FieldReader
 {
 public:
-    explicit FieldReader (const PlainFile& file) : file_ (file), window_ (65536) {}
+    explicit FieldReader (const PlainFile& file) : plainFile (file), window (65536) {}
 
     template <size_t size>
     std::optional<std::array<Byte, size>> at (juce::int64 offset)
     {
         const auto length = static_cast<juce::int64> (size);
-        if (offset < 0 || offset > file_.size() - length)
+        if (offset < 0 || offset > plainFile.size() - length)
             return std::nullopt;
-        if (offset < windowStart_ || offset + length > windowStart_ + windowLength_)
+        if (offset < windowStart || offset + length > windowStart + windowLength)
         {
-            windowStart_ = offset;
-            windowLength_ = static_cast<juce::int64> (file_.readAt (offset, window_.data(), window_.size()));
-            if (windowLength_ < length)
+            windowStart = offset;
+            windowLength = static_cast<juce::int64> (plainFile.readAt (offset, window.data(), window.size()));
+            if (windowLength < length)
                 return std::nullopt;
         }
         std::array<Byte, size> bytes;
-        std::memcpy (bytes.data(), window_.data() + (offset - windowStart_), size);
+        std::memcpy (bytes.data(), window.data() + (offset - windowStart), size);
         return bytes;
     }
 
 private:
-    const PlainFile& file_;
-    std::vector<Byte> window_;
-    juce::int64 windowStart_ = 0, windowLength_ = 0;
+    const PlainFile& plainFile;
+    std::vector<Byte> window;
+    juce::int64 windowStart = 0, windowLength = 0;
 };
 
 juce::uint32 le16 (const Byte* p) { return juce::ByteOrder::littleEndianShort (p); }
@@ -65,12 +65,12 @@ juce::String idText (const Byte* p)
 class Checks
 {
 public:
-    explicit Checks (const PlainFile& file) : path_ (file.file().getFullPathName()) {}
+    explicit Checks (const PlainFile& file) : path (file.file().getFullPathName()) {}
 
-    ToolError damaged (const juce::String& what) const { return failure (path_ + " is damaged: " + what); }
+    ToolError damaged (const juce::String& what) const { return failure (path + " is damaged: " + what); }
     // Something the file lacks, or the chunk that ran past its end before it could come.
     ToolError missing (const juce::String& overrun, const juce::String& what) const { return damaged (overrun.isNotEmpty() ? overrun : what); }
-    ToolError unsupported (const juce::String& what) const { return failure (path_ + " " + what); }
+    ToolError unsupported (const juce::String& what) const { return failure (path + " " + what); }
 
     void channels (int channels) const
     {
@@ -99,7 +99,7 @@ public:
     }
 
 private:
-    juce::String path_;
+    juce::String path;
 };
 
 // The frames that sample data claiming `claimedBytes` from the layout's start really holds: the

@@ -1,23 +1,20 @@
 #include "PendingFile.h"
 
+#include "Platform.h"
 #include "ToolError.h"
 
 #include <array>
-#include <cerrno>
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvane::render
 {
 namespace
 {
-// The signal handler may only touch plain memory and call unlink(), so pending paths are kept
+// A signal handler may only touch plain memory and remove files, so pending paths are kept
 // in fixed slots. A run has one audio file and a handful of side files.
 constexpr size_t maxPending = 16;
 constexpr size_t maxPathBytes = 4096;
@@ -57,7 +54,7 @@ extern "C" void removePendingFiles()
 {
     for (auto& slot : slots)
         if (slot.used.load())
-            ::unlink (slot.path);
+            platform::removeFileFromHandler (slot.path);
 }
 
 extern "C" void removePendingFilesAndStop (int signalNumber)
@@ -68,7 +65,7 @@ extern "C" void removePendingFilesAndStop (int signalNumber)
 }
 } // namespace
 
-PendingFile::PendingFile (const juce::File& target) : target_ (target)
+PendingFile::PendingFile (const juce::File& target) : targetFile (target)
 {
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
@@ -77,36 +74,36 @@ PendingFile::PendingFile (const juce::File& target) : target_ (target)
     // Hidden, so that a file browser or a DAW's import never offers a half-written file.
     auto& random = juce::Random::getSystemRandom();
     do
-        temporary_ = folder.getChildFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (random.nextInt64()));
-    while (temporary_.exists());
+        temporaryFile = folder.getChildFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (random.nextInt64()));
+    while (temporaryFile.exists());
 
-    slot_ = claimSlot (temporary_);
+    slotIndex = claimSlot (temporaryFile);
 }
 
 PendingFile::~PendingFile()
 {
-    if (! committed_)
-        temporary_.deleteFile();
-    releaseSlot (slot_);
+    if (! committed)
+        temporaryFile.deleteFile();
+    releaseSlot (slotIndex);
 }
 
 void PendingFile::writeAll (const void* data, size_t size)
 {
     CheckedFileStream::Status status;
     {
-        CheckedFileStream stream { temporary_, status };
+        CheckedFileStream stream { temporaryFile, status };
         if (stream.openedOk())
             stream.write (data, size);
     }
     if (status.failed)
-        throw failure ("cannot write " + target_.getFullPathName() + ": " + status.error);
+        throw failure ("cannot write " + targetFile.getFullPathName() + ": " + status.error);
 }
 
 void PendingFile::commit()
 {
-    if (std::rename (temporary_.getFullPathName().toRawUTF8(), target_.getFullPathName().toRawUTF8()) != 0)
-        throw failure ("cannot move the finished file into place at " + target_.getFullPathName() + ": " + juce::String (std::strerror (errno)));
-    committed_ = true;
+    if (const auto error = platform::replaceFile (temporaryFile, targetFile))
+        throw failure ("cannot move the finished file into place at " + targetFile.getFullPathName() + ": " + juce::String (error.message()));
+    committed = true;
 }
 
 void commitTogether (const std::vector<PendingFile*>& files)
@@ -123,13 +120,11 @@ void commitTogether (const std::vector<PendingFile*>& files)
     {
         try
         {
-            const auto target = file->target().getFullPathName();
-            struct stat status {};
-            Moved step { file, ::lstat (target.toRawUTF8(), &status) == 0, nullptr };
+            Moved step { file, platform::nameExists (file->target()), nullptr };
             if (step.replaced)
             {
                 step.original = std::make_unique<PendingFile> (file->target());
-                if (::link (target.toRawUTF8(), step.original->temporary().getFullPathName().toRawUTF8()) != 0)
+                if (! platform::addHardLink (file->target(), step.original->temporary()))
                     step.original.reset();
             }
             file->commit();
@@ -160,15 +155,16 @@ void installInterruptCleanup()
 {
     // A signal that the caller has the tool ignore (nohup, a shell's background job) stays ignored.
     // A crash (in a plug-in, say) takes its pending files with it too.
-    for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT })
+    for (auto signalNumber : platform::stopSignals())
         if (std::signal (signalNumber, removePendingFilesAndStop) == SIG_IGN)
             std::signal (signalNumber, SIG_IGN);
+    platform::callOnConsoleStop (removePendingFiles);
     std::atexit (removePendingFiles);
 }
 
-CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : file_ (file), status_ (status)
+CheckedFileStream::CheckedFileStream (const juce::File& file, Status& status) : fileStream (file), failureStatus (status)
 {
-    check (file_.openedOk());
+    check (fileStream.openedOk());
 }
 
 CheckedFileStream::~CheckedFileStream()
@@ -178,11 +174,11 @@ CheckedFileStream::~CheckedFileStream()
 
 bool CheckedFileStream::check (bool ok)
 {
-    if (! ok || file_.getStatus().failed())
+    if (! ok || fileStream.getStatus().failed())
     {
-        if (! status_.failed)
-            status_.error = file_.getStatus().failed() ? file_.getStatus().getErrorMessage() : juce::String ("write failed");
-        status_.failed = true;
+        if (! failureStatus.failed)
+            failureStatus.error = fileStream.getStatus().failed() ? fileStream.getStatus().getErrorMessage() : juce::String ("write failed");
+        failureStatus.failed = true;
         return false;
     }
     return true;
@@ -190,17 +186,17 @@ bool CheckedFileStream::check (bool ok)
 
 void CheckedFileStream::flush()
 {
-    file_.flush();
+    fileStream.flush();
     check (true);
 }
 
 bool CheckedFileStream::setPosition (juce::int64 position)
 {
-    return check (file_.setPosition (position));
+    return check (fileStream.setPosition (position));
 }
 
 bool CheckedFileStream::write (const void* data, size_t numBytes)
 {
-    return check (file_.write (data, numBytes));
+    return check (fileStream.write (data, numBytes));
 }
 } // namespace quorvane::render

@@ -20,8 +20,8 @@ public:
     PendingFile (const PendingFile&) = delete;
     PendingFile& operator= (const PendingFile&) = delete;
 
-    const juce::File& target() const noexcept { return target_; }
-    const juce::File& temporary() const noexcept { return temporary_; }
+    const juce::File& target() const noexcept { return targetFile; }
+    const juce::File& temporary() const noexcept { return temporaryFile; }
 
     // Writes the whole file at once (reports, images, state) and checks that every byte landed.
     void writeAll (const void* data, size_t size);
@@ -30,9 +30,9 @@ public:
     void commit();
 
 private:
-    juce::File target_, temporary_;
-    int slot_ = -1;
-    bool committed_ = false;
+    juce::File targetFile, temporaryFile;
+    int slotIndex = -1;
+    bool committed = false;
 };
 
 // Moves every file into place in the order given, or none of them: when one cannot be moved,
@@ -42,9 +42,10 @@ private:
 void commitTogether (const std::vector<PendingFile*>& files);
 
 // Installs handlers for the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE, SIGXFSZ, and those of a crash) and for exit(), which remove every pending file; a
-// signal then ends the process as it would have. Signals that the tool was started with
-// ignored stay ignored.
+// SIGPIPE, SIGXFSZ, and those of a crash; on Windows the console's Ctrl-C, Ctrl-Break and close
+// events instead of the POSIX ones) and for exit(), which remove every pending file; a signal
+// then ends the process as it would have. Signals that the tool was started with ignored stay
+// ignored.
 void installInterruptCleanup();
 
 // A stream over a file that remembers any failed write or flush, including those made from the
@@ -61,17 +62,17 @@ public:
     CheckedFileStream (const juce::File& file, Status& status);
     ~CheckedFileStream() override;
 
-    bool openedOk() const { return file_.openedOk(); }
+    bool openedOk() const { return fileStream.openedOk(); }
 
     void flush() override;
     bool setPosition (juce::int64 position) override;
-    juce::int64 getPosition() override { return file_.getPosition(); }
+    juce::int64 getPosition() override { return fileStream.getPosition(); }
     bool write (const void* data, size_t numBytes) override;
 
 private:
     bool check (bool ok);
 
-    juce::FileOutputStream file_;
-    Status& status_;
+    juce::FileOutputStream fileStream;
+    Status& failureStatus;
 };
 } // namespace quorvane::render

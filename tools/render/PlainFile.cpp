@@ -2,32 +2,27 @@
 
 #include "ToolError.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quorvane::render
 {
 namespace
 {
-juce::String kindOf (mode_t mode)
+juce::String describe (platform::FileKind kind)
 {
-    if (S_ISDIR (mode))
-        return "a folder";
-    if (S_ISFIFO (mode))
-        return "a named pipe";
-    if (S_ISSOCK (mode))
-        return "a socket";
-    if (S_ISCHR (mode) || S_ISBLK (mode))
-        return "a device";
+    switch (kind)
+    {
+        case platform::FileKind::folder: return "a folder";
+        case platform::FileKind::namedPipe: return "a named pipe";
+        case platform::FileKind::socket: return "a socket";
+        case platform::FileKind::device: return "a device";
+        case platform::FileKind::regular:
+        case platform::FileKind::other: break;
+    }
     return "not a regular file";
 }
 
-juce::String describeError (int error)
+juce::String describe (const std::error_code& error)
 {
-    return error == ENOENT ? juce::String ("no such file") : juce::String (std::strerror (error));
+    return error == std::errc::no_such_file_or_directory ? juce::String ("no such file") : juce::String (error.message());
 }
 } // namespace
 
@@ -36,57 +31,39 @@ std::shared_ptr<const PlainFile> PlainFile::open (const juce::File& file, const 
     const auto path = file.getFullPathName();
     const auto cannotRead = [&] (const juce::String& why) { return failure ("cannot read " + role + path + ": " + why); };
 
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
-    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        throw cannotRead (describeError (errno));
-
-    struct stat status {};
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
-    {
-        const auto why = S_ISREG (status.st_mode) ? describeError (errno) : kindOf (status.st_mode) + ", not a file";
-        ::close (descriptor);
-        throw cannotRead (why);
-    }
-    return std::shared_ptr<const PlainFile> (new PlainFile (file, descriptor, static_cast<juce::int64> (status.st_size)));
+    const auto opened = platform::openForReading (file);
+    if (opened.error)
+        throw cannotRead (describe (opened.error));
+    if (opened.kind != platform::FileKind::regular)
+        throw cannotRead (describe (opened.kind) + ", not a file");
+    return std::shared_ptr<const PlainFile> (new PlainFile (file, opened.handle, opened.size));
 }
 
-PlainFile::PlainFile (const juce::File& file, int descriptor, juce::int64 size) : file_ (file), descriptor_ (descriptor), size_ (size)
+PlainFile::PlainFile (const juce::File& file, platform::FileHandle handle, juce::int64 size) : openedFile (file), nativeHandle (handle), sizeWhenOpened (size)
 {
 }
 
 PlainFile::~PlainFile()
 {
-    ::close (descriptor_);
+    platform::closeFile (nativeHandle);
 }
 
 size_t PlainFile::readAt (juce::int64 offset, void* destination, size_t numBytes) const
 {
-    if (offset < 0 || offset >= size_)
+    if (offset < 0 || offset >= sizeWhenOpened)
         return 0;
-    numBytes = static_cast<size_t> (std::min<juce::int64> (static_cast<juce::int64> (numBytes), size_ - offset));
-
-    size_t done = 0;
-    while (done < numBytes)
-    {
-        const auto n = ::pread (descriptor_, static_cast<char*> (destination) + done, numBytes - done, static_cast<off_t> (offset) + static_cast<off_t> (done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t> (n);
-    }
-    return done;
+    numBytes = static_cast<size_t> (std::min<juce::int64> (static_cast<juce::int64> (numBytes), sizeWhenOpened - offset));
+    return platform::readAt (nativeHandle, offset, destination, numBytes);
 }
 
 juce::MemoryBlock PlainFile::readAll (size_t limit) const
 {
-    if (size_ > static_cast<juce::int64> (limit))
-        throw failure (file_.getFullPathName() + " is larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (limit)));
+    if (sizeWhenOpened > static_cast<juce::int64> (limit))
+        throw failure (openedFile.getFullPathName() + " is larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (limit)));
 
-    juce::MemoryBlock bytes { static_cast<size_t> (size_) };
+    juce::MemoryBlock bytes { static_cast<size_t> (sizeWhenOpened) };
     if (readAt (0, bytes.getData(), bytes.getSize()) != bytes.getSize())
-        throw failure ("cannot read " + file_.getFullPathName() + ": it changed while it was read");
+        throw failure ("cannot read " + openedFile.getFullPathName() + ": it changed while it was read");
     return bytes;
 }
 } // namespace quorvane::render

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -20,9 +22,9 @@ public:
     PlainFile (const PlainFile&) = delete;
     PlainFile& operator= (const PlainFile&) = delete;
 
-    const juce::File& file() const noexcept { return file_; }
+    const juce::File& file() const noexcept { return openedFile; }
     // The size when it was opened; bytes beyond it are never read.
-    juce::int64 size() const noexcept { return size_; }
+    juce::int64 size() const noexcept { return sizeWhenOpened; }
 
     // Reads up to `numBytes` from `offset`; returns how many bytes arrived (fewer at the end,
     // or when the file shrank or a read failed).
@@ -32,10 +34,10 @@ public:
     juce::MemoryBlock readAll (size_t limit) const;
 
 private:
-    PlainFile (const juce::File&, int descriptor, juce::int64 size);
+    PlainFile (const juce::File&, platform::FileHandle, juce::int64 size);
 
-    juce::File file_;
-    int descriptor_;
-    juce::int64 size_;
+    juce::File openedFile;
+    platform::FileHandle nativeHandle;
+    juce::int64 sizeWhenOpened;
 };
 } // namespace quorvane::render

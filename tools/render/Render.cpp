@@ -7,6 +7,7 @@
 #include "ParameterText.h"
 #include "PendingFile.h"
 #include "PlainFile.h"
+#include "Platform.h"
 #include "Plot.h"
 #include "PluginHost.h"
 #include "Report.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace quorvane::render
 {
@@ -40,45 +40,46 @@ class ProgressBar
 {
 public:
     ProgressBar (bool enabled, juce::int64 totalFrames, double sampleRate)
-        : enabled_ (enabled), total_ (std::max<juce::int64> (1, totalFrames)), sampleRate_ (sampleRate)
+        : shown (enabled), frames (std::max<juce::int64> (1, totalFrames)), rate (sampleRate)
     {
     }
 
     void update (juce::int64 done)
     {
         const auto now = Clock::now();
-        if (! enabled_ || now - lastDraw_ < std::chrono::milliseconds (100))
+        if (! shown || now - lastDraw < std::chrono::milliseconds (100))
             return;
-        lastDraw_ = now;
+        lastDraw = now;
 
         constexpr int width = 40;
-        const auto fraction = static_cast<double> (done) / static_cast<double> (total_);
+        const auto fraction = static_cast<double> (done) / static_cast<double> (frames);
         const auto filled = static_cast<int> (fraction * width);
-        const auto elapsed = std::chrono::duration<double> (now - start_).count();
-        const auto speed = elapsed > 0.0 ? static_cast<double> (done) / sampleRate_ / elapsed : 0.0;
+        const auto elapsed = std::chrono::duration<double> (now - started).count();
+        const auto speed = elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0;
         std::fprintf (stderr, "\r[%s%s] %3d%%  %.0fx real time ", std::string (static_cast<size_t> (filled), '#').c_str(),
                       std::string (static_cast<size_t> (width - filled), '.').c_str(), static_cast<int> (fraction * 100.0), speed);
         std::fflush (stderr);
-        drawn_ = true;
+        drawn = true;
     }
 
     void finish()
     {
-        if (drawn_)
+        if (drawn)
             std::fprintf (stderr, "\r%*s\r", 72, "");
     }
 
 private:
     using Clock = std::chrono::steady_clock;
-    bool enabled_, drawn_ = false;
-    juce::int64 total_;
-    double sampleRate_;
-    Clock::time_point start_ = Clock::now(), lastDraw_ {};  // the first block draws the bar at once
+    bool shown, drawn = false;
+    juce::int64 frames;
+    double rate;
+    Clock::time_point started = Clock::now(), lastDraw {};  // the first block draws the bar at once
 };
 
 std::filesystem::path pathOf (const juce::File& file)
 {
-    return std::filesystem::path (file.getFullPathName().toStdString());
+    // The framework's paths are UTF-8; Windows would read a plain string in its ANSI code page.
+    return std::filesystem::u8path (file.getFullPathName().toStdString());
 }
 
 // Two names for one file: the same resolved path, or (through hard links) the same inode.
@@ -290,7 +291,7 @@ int render (const RenderOptions& options)
     PendingFile out { options.output };
     AudioFileWriter writer { out, format, sampleRate, encoding };
     StereoAnalyser before { sampleRate }, after { sampleRate };
-    ProgressBar progress { ! options.quiet && ::isatty (STDERR_FILENO) != 0 && static_cast<double> (frames) / sampleRate > progressFromSeconds,
+    ProgressBar progress { ! options.quiet && platform::standardErrorIsTerminal() && static_cast<double> (frames) / sampleRate > progressFromSeconds,
                            frames, sampleRate };
 
     juce::AudioBuffer<float> buffer { 2, options.blockSize };

@@ -17,6 +17,8 @@ constexpr double minimumOpenSeconds = 0.4;
 // Twice the editor's own timer rate, so every editor tick sees fresh audio.
 constexpr int tickMilliseconds = 15;
 constexpr int captureTimeoutMilliseconds = 20000;
+
+#if JUCE_LINUX || JUCE_BSD
 const juce::StringArray capturePrograms { "xwd", "xwdtopnm" };
 
 std::optional<juce::File> findProgram (const juce::String& name)
@@ -26,6 +28,7 @@ std::optional<juce::File> findProgram (const juce::String& name)
             return candidate;
     return std::nullopt;
 }
+#endif
 
 // Reads the binary PPM (P6) that xwdtopnm writes.
 juce::Image decodePpm (const juce::MemoryBlock& bytes)
@@ -108,7 +111,7 @@ juce::Image captureWindow (juce::Component& window, const juce::File& dumpNextTo
 class LiveCapture : private juce::Timer
 {
 public:
-    LiveCapture (juce::Component& window, PendingFile& png, const LiveAudio& play) : window_ (window), png_ (png), play_ (play)
+    LiveCapture (juce::Component& window, PendingFile& png, const LiveAudio& play) : editorWindow (window), pngFile (png), playAudio (play)
     {
         startTimer (tickMilliseconds);
     }
@@ -120,17 +123,17 @@ private:
     {
         try
         {
-            const auto secondsOpen = (juce::Time::getMillisecondCounterHiRes() - opened_) * 0.001;
-            if (play_ (secondsOpen) || secondsOpen < minimumOpenSeconds)
+            const auto secondsOpen = (juce::Time::getMillisecondCounterHiRes() - openedAt) * 0.001;
+            if (playAudio (secondsOpen) || secondsOpen < minimumOpenSeconds)
                 return;
             // One more tick for the editor to take in the last blocks and paint them.
-            if (! lastBlockShown_)
+            if (! lastBlockShown)
             {
-                lastBlockShown_ = true;
+                lastBlockShown = true;
                 return;
             }
-            const auto png = encodePng (captureWindow (window_, png_.target()));
-            png_.writeAll (png.getData(), png.getSize());
+            const auto png = encodePng (captureWindow (editorWindow, pngFile.target()));
+            pngFile.writeAll (png.getData(), png.getSize());
         }
         catch (const ToolError& e)
         {
@@ -140,11 +143,11 @@ private:
         juce::MessageManager::getInstance()->stopDispatchLoop();
     }
 
-    juce::Component& window_;
-    PendingFile& png_;
-    const LiveAudio& play_;
-    const double opened_ = juce::Time::getMillisecondCounterHiRes();
-    bool lastBlockShown_ = false;
+    juce::Component& editorWindow;
+    PendingFile& pngFile;
+    const LiveAudio& playAudio;
+    const double openedAt = juce::Time::getMillisecondCounterHiRes();
+    bool lastBlockShown = false;
 };
 } // namespace
 

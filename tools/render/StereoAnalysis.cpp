@@ -16,14 +16,14 @@ double decibels (double energy, double reference)
 } // namespace
 
 StereoAnalyser::StereoAnalyser (double sampleRate)
-    : sampleRate_ (sampleRate),
-      k240_ (std::exp (-1.0f / (0.24f * static_cast<float> (sampleRate)))),
-      kShort_ (std::exp (-1.0 / (0.24 * sampleRate))),
-      settleFrames_ (std::max<std::int64_t> (1, std::llround (settleSeconds * sampleRate))),
-      pointHop_ (std::max<std::int64_t> (1, std::llround (pointInterval * sampleRate))),
-      untilNextPoint_ (pointHop_)
+    : rate (sampleRate),
+      correlationSmoothing (std::exp (-1.0f / (0.24f * static_cast<float> (sampleRate)))),
+      shortSmoothing (std::exp (-1.0 / (0.24 * sampleRate))),
+      settleFrames (std::max<std::int64_t> (1, std::llround (settleSeconds * sampleRate))),
+      pointHop (std::max<std::int64_t> (1, std::llround (pointInterval * sampleRate))),
+      untilNextPoint (pointHop)
 {
-    points_.reserve (maximumPoints);
+    plotPoints.reserve (maximumPoints);
 }
 
 // A sample that is not a number would poison every running sum from here on.
@@ -31,10 +31,10 @@ float StereoAnalyser::measurable (float sample)
 {
     if (! std::isfinite (sample))
     {
-        ++nonFinite_;
+        ++nonFinite;
         return 0.0f;
     }
-    overFullScale_ += std::abs (sample) > 1.0f ? 1 : 0;
+    overFullScale += std::abs (sample) > 1.0f ? 1 : 0;
     return sample;
 }
 
@@ -45,52 +45,52 @@ void StereoAnalyser::add (const float* left, const float* right, int numSamples)
         const float l = measurable (left[i]), r = measurable (right[i]);
 
         // The plug-in's measure, in its own single precision and order of operations.
-        pL_ = k240_ * pL_ + (1.0f - k240_) * l * l;
-        pR_ = k240_ * pR_ + (1.0f - k240_) * r * r;
-        pLR_ = k240_ * pLR_ + (1.0f - k240_) * l * r;
-        const float corr = std::clamp (pLR_ / (std::sqrt (pL_ * pR_) + 1.0e-12f), -1.0f, 1.0f);
+        leftPower = correlationSmoothing * leftPower + (1.0f - correlationSmoothing) * l * l;
+        rightPower = correlationSmoothing * rightPower + (1.0f - correlationSmoothing) * r * r;
+        crossPower = correlationSmoothing * crossPower + (1.0f - correlationSmoothing) * l * r;
+        const float corr = std::clamp (crossPower / (std::sqrt (leftPower * rightPower) + 1.0e-12f), -1.0f, 1.0f);
 
         const double mid = 0.5 * (static_cast<double> (l) + r);
         const double side = 0.5 * (static_cast<double> (l) - r);
-        shortMid_ = kShort_ * shortMid_ + (1.0 - kShort_) * mid * mid;
-        shortSide_ = kShort_ * shortSide_ + (1.0 - kShort_) * side * side;
+        shortMidEnergy = shortSmoothing * shortMidEnergy + (1.0 - shortSmoothing) * mid * mid;
+        shortSideEnergy = shortSmoothing * shortSideEnergy + (1.0 - shortSmoothing) * side * side;
 
-        peak_[0] = std::max (peak_[0], std::abs (l));
-        peak_[1] = std::max (peak_[1], std::abs (r));
-        sumSquares_[0] += static_cast<double> (l) * l;
-        sumSquares_[1] += static_cast<double> (r) * r;
-        sumMid_ += mid * mid;
-        sumSide_ += side * side;
-        ++frames_;
+        peak[0] = std::max (peak[0], std::abs (l));
+        peak[1] = std::max (peak[1], std::abs (r));
+        sumSquares[0] += static_cast<double> (l) * l;
+        sumSquares[1] += static_cast<double> (r) * r;
+        sumMid += mid * mid;
+        sumSide += side * side;
+        ++framesSeen;
 
-        const bool audible = 0.5 * (static_cast<double> (pL_) + pR_) > audibleMeanSquare;
-        audibleRun_ = audible ? audibleRun_ + 1 : 0;
+        const bool audible = 0.5 * (static_cast<double> (leftPower) + rightPower) > audibleMeanSquare;
+        audibleRun = audible ? audibleRun + 1 : 0;
         if (audible)
         {
-            correlationSum_ += corr;
-            ++audibleFrames_;
-            lowestUnsettled_ = std::min (lowestUnsettled_, corr);
-            if (audibleRun_ >= settleFrames_)
+            correlationSum += corr;
+            ++audibleFrames;
+            lowestUnsettled = std::min (lowestUnsettled, corr);
+            if (audibleRun >= settleFrames)
             {
-                lowestCorrelation_ = std::min (lowestCorrelation_, corr);
-                ++settledFrames_;
+                lowestCorrelation = std::min (lowestCorrelation, corr);
+                ++settledFrames;
             }
         }
 
-        if (--untilNextPoint_ == 0)
+        if (--untilNextPoint == 0)
         {
-            untilNextPoint_ = pointHop_;
-            const auto width = static_cast<float> (decibels (shortSide_, shortMid_));
-            points_.push_back ({ corr, std::isnan (width) ? plotFloorDb : std::clamp (width, plotFloorDb, plotCeilingDb), audible });
-            if (points_.size() == maximumPoints)
+            untilNextPoint = pointHop;
+            const auto width = static_cast<float> (decibels (shortSideEnergy, shortMidEnergy));
+            plotPoints.push_back ({ corr, std::isnan (width) ? plotFloorDb : std::clamp (width, plotFloorDb, plotCeilingDb), audible });
+            if (plotPoints.size() == maximumPoints)
             {
                 // Point i stands for the end of the (i + 1)th interval; the odd ones are the ends
                 // of the intervals twice as long.
                 for (size_t kept = 0; kept < maximumPoints / 2; ++kept)
-                    points_[kept] = points_[2 * kept + 1];
-                points_.resize (maximumPoints / 2);
-                pointHop_ *= 2;
-                untilNextPoint_ = pointHop_;
+                    plotPoints[kept] = plotPoints[2 * kept + 1];
+                plotPoints.resize (maximumPoints / 2);
+                pointHop *= 2;
+                untilNextPoint = pointHop;
             }
         }
     }
@@ -99,23 +99,23 @@ void StereoAnalyser::add (const float* left, const float* right, int numSamples)
 StereoSummary StereoAnalyser::summary() const
 {
     StereoSummary s;
-    const auto frames = static_cast<double> (std::max<std::int64_t> (1, frames_));
+    const auto frames = static_cast<double> (std::max<std::int64_t> (1, framesSeen));
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        s.peakDb[ch] = decibels (static_cast<double> (peak_[ch]) * peak_[ch], 1.0);
-        s.rmsDb[ch] = decibels (sumSquares_[ch] / frames, 1.0);
+        s.peakDb[ch] = decibels (static_cast<double> (peak[ch]) * peak[ch], 1.0);
+        s.rmsDb[ch] = decibels (sumSquares[ch] / frames, 1.0);
     }
 
     const auto nothing = std::numeric_limits<double>::quiet_NaN();
-    s.averageCorrelation = audibleFrames_ > 0 ? correlationSum_ / static_cast<double> (audibleFrames_) : nothing;
+    s.averageCorrelation = audibleFrames > 0 ? correlationSum / static_cast<double> (audibleFrames) : nothing;
     // A file whose sounds are all too short to settle the measure still has a lowest value.
-    s.lowestCorrelation = settledFrames_ > 0 ? lowestCorrelation_ : audibleFrames_ > 0 ? lowestUnsettled_ : nothing;
-    s.sideToMidDb = decibels (sumSide_, sumMid_);
+    s.lowestCorrelation = settledFrames > 0 ? lowestCorrelation : audibleFrames > 0 ? lowestUnsettled : nothing;
+    s.sideToMidDb = decibels (sumSide, sumMid);
     // Summing to mono as (L + R) / 2 keeps a centred sound at its level; what is lost is the
     // energy that cancels between the channels.
-    s.monoFoldLossDb = -decibels (sumMid_, 0.5 * (sumSquares_[0] + sumSquares_[1]));
-    s.nonFiniteSamples = nonFinite_;
-    s.samplesOverFullScale = overFullScale_;
+    s.monoFoldLossDb = -decibels (sumMid, 0.5 * (sumSquares[0] + sumSquares[1]));
+    s.nonFiniteSamples = nonFinite;
+    s.samplesOverFullScale = overFullScale;
     return s;
 }
 } // namespace quorvane::render

@@ -55,32 +55,32 @@ public:
     void add (const float* left, const float* right, int numSamples);
 
     StereoSummary summary() const;
-    const std::vector<StereoPoint>& points() const noexcept { return points_; }
-    double pointSeconds() const noexcept { return static_cast<double> (pointHop_) / sampleRate_; }
-    double seconds() const noexcept { return static_cast<double> (frames_) / sampleRate_; }
+    const std::vector<StereoPoint>& points() const noexcept { return plotPoints; }
+    double pointSeconds() const noexcept { return static_cast<double> (pointHop) / rate; }
+    double seconds() const noexcept { return static_cast<double> (framesSeen) / rate; }
 
 private:
     float measurable (float sample);
 
-    double sampleRate_;
-    float k240_;
-    float pL_ = 1.0e-9f, pR_ = 1.0e-9f, pLR_ = 0.0f;
-    double shortMid_ = 0.0, shortSide_ = 0.0;
-    double kShort_;
+    double rate;
+    float correlationSmoothing;
+    float leftPower = 1.0e-9f, rightPower = 1.0e-9f, crossPower = 0.0f;
+    double shortMidEnergy = 0.0, shortSideEnergy = 0.0;
+    double shortSmoothing;
 
-    std::array<float, 2> peak_ {};
-    std::array<double, 2> sumSquares_ {};
-    double sumMid_ = 0.0, sumSide_ = 0.0;
-    std::int64_t frames_ = 0;
+    std::array<float, 2> peak {};
+    std::array<double, 2> sumSquares {};
+    double sumMid = 0.0, sumSide = 0.0;
+    std::int64_t framesSeen = 0;
 
-    double correlationSum_ = 0.0;
-    std::int64_t audibleFrames_ = 0;
-    float lowestCorrelation_ = 1.0f, lowestUnsettled_ = 1.0f;
-    std::int64_t settleFrames_, audibleRun_ = 0, settledFrames_ = 0;
-    std::int64_t nonFinite_ = 0, overFullScale_ = 0;
+    double correlationSum = 0.0;
+    std::int64_t audibleFrames = 0;
+    float lowestCorrelation = 1.0f, lowestUnsettled = 1.0f;
+    std::int64_t settleFrames, audibleRun = 0, settledFrames = 0;
+    std::int64_t nonFinite = 0, overFullScale = 0;
 
-    std::int64_t pointHop_;
-    std::int64_t untilNextPoint_;
-    std::vector<StereoPoint> points_;
+    std::int64_t pointHop;
+    std::int64_t untilNextPoint;
+    std::vector<StereoPoint> plotPoints;
 };
 } // namespace quorvane::render

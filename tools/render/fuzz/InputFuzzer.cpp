@@ -3,11 +3,11 @@
 // read again (a sample taken from memory that nobody wrote would not) and never be longer than
 // the bytes can hold. Run under AddressSanitizer and UBSan, with the framework's readers instrumented.
 #include "AudioInput.h"
+#include "Platform.h"
 #include "ToolError.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace
 {
@@ -34,7 +34,7 @@ juce::AudioBuffer<float> decode (quorvane::render::AudioInput& input, juce::int6
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("quorvane-input-fuzz-" + juce::String (static_cast<int> (::getpid())));
+                                 .getChildFile ("quorvane-input-fuzz-" + juce::String (quorvane::render::platform::processId()));
     if (! file.replaceWithData (data, size) && size > 0)
         std::abort();
 
