@@ -9,8 +9,8 @@
 #    module path.
 #  - A fixed source file is compiled through one of JUCE's interface libraries (the plug-in
 #    wrappers' juce_audio_plugin_client_<format>). The library's unit that is or includes it is
-#    replaced with a copy, beside which lie copies of every file it includes relatively, so that
-#    the unit compiles the fixed text.
+#    replaced with a copy, beside which lie the fixed copies and links to the other files it
+#    includes relatively, so that the unit compiles the fixed text.
 # Copies are rewritten only when their text changes, so a re-configure rebuilds nothing.
 include_guard(GLOBAL)
 
