@@ -114,35 +114,8 @@ if(QUORVANE_JUCE_FROM STREQUAL "source" AND NOT QUORVANE_JUCE_VERSION STREQUAL Q
     message(WARNING "Quorvane: the plug-in ships with JUCE ${QUORVANE_JUCE_TAG}; this tree holds ${QUORVANE_JUCE_VERSION}")
 endif()
 
-# JUCE's VST3 wrapper up to 7.0.5 copies each bus's channel mapping, a std::vector, in every
-# block it processes (ClientBufferMapperData::setUpInputChannels takes `const auto mapping =
-# map[busIndex];`): one malloc and one free on the host's audio thread per block. JUCE 7.0.6
-# reads the mapping by reference. For a framework that still has the copy, the wrapper is
-# compiled against a fixed copy of that one header, which sits in the build folder before the
-# framework on the include path; the framework's own files are never touched. The wrapper is the
-# only file that includes the header by its module path, so nothing else sees the copy.
-function(_quorvane_read_vst3_channel_mappings_by_reference)
-    set(header juce_audio_processors/format_types/juce_VST3Common.h)
-    set(original "${JUCE_MODULES_DIR}/${header}")
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
-    file(READ "${original}" text)
-    set(copy "const auto mapping = map[busIndex];")
-    string(FIND "${text}" "${copy}" found)
-    if(found EQUAL -1)
-        return()
-    endif()
-
-    string(REPLACE "${copy}" "const auto& mapping = map[busIndex];" text "${text}")
-    set(overlay "${CMAKE_BINARY_DIR}/juce-fixed")
-    file(WRITE "${overlay}/${header}.next" "${text}")
-    # Rewritten only when the text changes, so a re-configure does not rebuild the wrapper.
-    file(COPY_FILE "${overlay}/${header}.next" "${overlay}/${header}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${overlay}/${header}.next")
-    include_directories(BEFORE "${overlay}")
-    message(STATUS "Quorvane: JUCE ${QUORVANE_JUCE_VERSION}'s VST3 wrapper copies a channel mapping in every "
-                   "block; it is built against ${overlay}/${header}, which reads it by reference")
-endfunction()
-_quorvane_read_vst3_channel_mappings_by_reference()
+# Faults inside the framework's plug-in wrappers, fixed in copies in the build folder.
+include(FrameworkFixes)
 
 # The VST3 SDK inside JUCE trips GCC's -Wmultichar, a preprocessor warning that JUCE's warning
 # pragmas cannot silence. Seen as system headers, the SDK's files stay quiet; our own sources

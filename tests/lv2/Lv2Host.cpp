@@ -79,10 +79,11 @@ const LilvPlugin* Lv2World::plugin() const
     return found;
 }
 
-Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, std::uint32_t maximumBlock)
+Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, std::uint32_t maximumBlock, BlockLengthOption blockLengthOption)
     : world (w),
       maximumBlockSize (maximumBlock),
-      blockLengthOption (static_cast<std::int32_t> (maximumBlock)),
+      blockLength32 (static_cast<std::int32_t> (maximumBlock)),
+      blockLength64 (maximumBlock),
       sequenceSizeOption (static_cast<std::int32_t> (atomCapacity)),
       atomIn (atomCapacity / sizeof (std::uint64_t)),
       atomOut (atomCapacity / sizeof (std::uint64_t))
@@ -99,7 +100,10 @@ Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, std::uint32_t maximumB
     lv2_atom_forge_init (&forge, &urids.mapFeature);
 
     const auto atomInt = urids.map (LV2_ATOM__Int);
-    options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), atomInt, &blockLengthOption };
+    const auto maxBlockLength = urids.map (LV2_BUF_SIZE__maxBlockLength);
+    options[0] = blockLengthOption == BlockLengthOption::int32
+                   ? LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, maxBlockLength, sizeof (blockLength32), atomInt, &blockLength32 }
+                   : LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, maxBlockLength, sizeof (blockLength64), atomInt, &blockLength64 };
     // Blocks of any length up to the maximum, as real hosts deliver them.
     options[1] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (std::int32_t), atomInt, &minimumBlockLength };
     options[2] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__sequenceSize), sizeof (std::int32_t), atomInt, &sequenceSizeOption };

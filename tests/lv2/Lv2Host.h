@@ -65,12 +65,21 @@ private:
     std::map<std::string, LilvNode*> nodes;
 };
 
+// How a host states the largest block it will run: as a 32-bit atom:Int, as LV2 defines it, or
+// as a 64-bit number still typed atom:Int, which is how Audacity 3.2 passes its size_t.
+enum class BlockLengthOption
+{
+    int32,
+    int64TypedAsInt,
+};
+
 // One running instance of the plug-in with stereo audio, the atom ports and the control ports
 // the framework publishes (latency, free-wheeling, enabled).
 class Lv2Instance
 {
 public:
-    Lv2Instance (Lv2World&, double sampleRate, std::uint32_t maximumBlockSize);
+    Lv2Instance (Lv2World&, double sampleRate, std::uint32_t maximumBlockSize,
+                 BlockLengthOption = BlockLengthOption::int32);
     ~Lv2Instance();
     Lv2Instance (const Lv2Instance&) = delete;
     Lv2Instance& operator= (const Lv2Instance&) = delete;
@@ -120,7 +129,8 @@ private:
 
     Lv2World& world;
     const std::uint32_t maximumBlockSize;
-    std::int32_t blockLengthOption;
+    std::int32_t blockLength32;
+    std::int64_t blockLength64;
     std::int32_t minimumBlockLength = 1;
     std::int32_t sequenceSizeOption;
     std::array<LV2_Options_Option, 4> options {};

@@ -53,10 +53,11 @@ Stereo renderInBlocks (Stereo signal, const std::vector<Change>& changes, Apply&
     return signal;
 }
 
-Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr)
+Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr,
+                  BlockLengthOption blockLengthOption = BlockLengthOption::int32)
 {
     Lv2World world;
-    Lv2Instance plugin { world, sampleRate, maximumBlock };
+    Lv2Instance plugin { world, sampleRate, maximumBlock, blockLengthOption };
     EXPECT_TRUE (plugin.loaded());
     if (! plugin.loaded())
         return {};
@@ -150,4 +151,14 @@ TEST (Lv2Processing, SoundsLikeTheVst3)
         EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";
         EXPECT_EQ (largestDifference (lv2, vst3), 0.0f);
     }
+}
+
+// The host's largest block comes as an option. A 64-bit number typed as a 32-bit atom:Int
+// (Audacity 3.2's way) is read by its stated size rather than refused at instantiation.
+TEST (Lv2Processing, ABlockLengthStatedIn64BitsIsTakenAtItsSize)
+{
+    const std::vector<Change> changes { { 0, { { "orvalume", 70.0f }, { "rainbow", 1.0f } } } };
+    const auto output = renderLv2 (programme(), changes, nullptr, BlockLengthOption::int64TypedAsInt);
+    EXPECT_GT (largestDifference (output, programme()), 0.05f) << "the settings must have reached the sound";
+    EXPECT_EQ (largestDifference (output, renderLv2 (programme(), changes)), 0.0f);
 }

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <iostream>
 #include <malloc.h>
 #include <new>
 #include <pthread.h>
@@ -234,28 +233,15 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
     });
     audioThread.join();
 
-    int longerBlocks = 0, reallocations = 0;
     for (std::size_t index = 1; index < blocks.size(); ++index)
     {
         const auto& block = blocks[index];
+        // A block longer than the one before is where a buffer sized to each block would grow.
         SCOPED_TRACE ("block " + std::to_string (index) + ", " + std::to_string (block.length) + " samples after "
                       + std::to_string (blocks[index - 1].length) + ", " + std::to_string (block.parameterChanges)
                       + " parameter changes");
-        if (block.length > blocks[index - 1].length)
-        {
-            // The framework's LV2 wrapper resizes its own buffer to each block keeping the old
-            // content, and JUCE's AudioBuffer reallocates for that whenever the block is longer
-            // than the last one. Reported; the hole is exactly one buffer, nothing more.
-            ++longerBlocks;
-            reallocations += block.allocations;
-            EXPECT_LE (block.allocations, 1) << "first allocation:\n" << block.firstAllocation;
-            EXPECT_LE (block.frees, 1) << "first release:\n" << block.firstRelease;
-        }
-        else
-        {
-            EXPECT_EQ (block.allocations, 0) << "first allocation:\n" << block.firstAllocation;
-            EXPECT_EQ (block.frees, 0) << "first release:\n" << block.firstRelease;
-        }
+        EXPECT_EQ (block.allocations, 0) << "first allocation:\n" << block.firstAllocation;
+        EXPECT_EQ (block.frees, 0) << "first release:\n" << block.firstRelease;
         // The wrapper's callback lock, as in the VST3 wrapper, uncontended unless the host
         // suspends processing. Parameter changes add the framework's listener locks.
         if (block.parameterChanges == 0)
@@ -263,8 +249,6 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
             EXPECT_LE (block.locks, 1) << "first lock:\n" << block.firstLock;
         }
     }
-    std::cout << longerBlocks << " of " << blocks.size() << " blocks were longer than the one before; the wrapper "
-              << "reallocated its buffer in " << reallocations << " of them\n";
 }
 
 TEST_F (Lv2Realtime, TheWatchSeesAllocationsAndLocksInsideThePluginBinary)
