@@ -78,7 +78,10 @@ OrvalumeAudioProcessor::OrvalumeAudioProcessor()
       parameterState (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
     for (size_t i = 0; i < liveValues.size(); ++i)
-        liveValues[i] = parameterState.getRawParameterValue (quorvane::parameters::all[i]->id);
+    {
+        const auto* parameter = quorvane::parameters::all[i];
+        liveValues[i] = { parameter, parameterState.getRawParameterValue (parameter->id) };
+    }
 }
 
 OrvalumeAudioProcessor::~OrvalumeAudioProcessor() = default;
@@ -112,8 +115,8 @@ void OrvalumeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     quorvane::dsp::ParameterSnapshot values {};
-    for (size_t i = 0; i < liveValues.size(); ++i)
-        values.*(quorvane::parameters::all[i]->value) = liveValues[i]->load (std::memory_order_relaxed);
+    for (const auto& live : liveValues)
+        values.*(live.parameter->value) = live.value->load (std::memory_order_relaxed);
     chain.setParameters (values);
 
     const auto blockPeak = chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1),

@@ -14,8 +14,13 @@ private:
     // Declared first: outputCorrelation below refers into it.
     quorvane::dsp::SoundstageChain chain;
 
-    // Each parameter's live plain value, in host order (parameters::all).
-    std::array<std::atomic<float>*, quorvane::parameters::all.size()> liveValues {};
+    // Each parameter's live plain value as the framework holds it, read once per block.
+    struct LiveValue
+    {
+        const quorvane::parameters::Parameter* parameter;
+        const std::atomic<float>* value;
+    };
+    std::array<LiveValue, quorvane::parameters::all.size()> liveValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessor)
 
