@@ -6,6 +6,7 @@
 // Counters: fast_over_exact (the ratio of the two chains' times), the ns per stereo frame of
 // each, and budget_share, the shipped chain's share of the real-time budget (20 833 ns per
 // frame at 48 kHz).
+#include "Parameters.h"
 #include "TestSignals.h"
 #include "dsp/SoundstageChain.h"
 #include "dsp/VectorTargets.h"
@@ -15,6 +16,9 @@
 
 #include <chrono>
 #include <string>
+
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 
 namespace
 {
@@ -74,7 +78,7 @@ testsignals::Stereo antiPhaseNoise()
 template <typename Chain>
 void prepareChain (Chain& chain)
 {
-    chain.setParameters ({ 100, 100, 100, 100, 100, 100, 0, 70, 1 });
+    chain.setParameters (snapshotOf ({ { parameters::orvalume, 70 }, { parameters::rainbow, 1 } }));
     chain.prepare (sampleRate);
 }
 

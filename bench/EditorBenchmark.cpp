@@ -9,9 +9,9 @@
 
 namespace
 {
-void setParameter (OrvalumeAudioProcessor& processor, const char* id, float plainValue)
+void setParameter (OrvalumeAudioProcessor& processor, const quorvane::parameters::Parameter& which, float plainValue)
 {
-    auto* parameter = processor.parameterState.getParameter (id);
+    auto* parameter = processor.parameterState.getParameter (which.id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
@@ -29,8 +29,8 @@ void openAndPaint (OrvalumeAudioProcessor& processor, juce::Image& canvas)
 static void BM_EditorTimerTickWithRepaint (benchmark::State& state)
 {
     OrvalumeAudioProcessor processor;
-    setParameter (processor, "orvalume", 50.0f); // the eye half open: the costliest eye
-    setParameter (processor, "rainbow", static_cast<float> (state.range (0)));
+    setParameter (processor, quorvane::parameters::orvalume, 50.0f); // the eye half open: the costliest eye
+    setParameter (processor, quorvane::parameters::rainbow, static_cast<float> (state.range (0)));
     OrvalumeAudioProcessorEditor editor (processor);
     juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 

@@ -11,8 +11,8 @@ void processBlockOnNoise (benchmark::State& state)
 {
     constexpr int blockSize = 512;
     OrvalumeAudioProcessor processor;
-    processor.parameterState.getParameter ("orvalume")->setValueNotifyingHost (0.7f);
-    processor.parameterState.getParameter ("rainbow")->setValueNotifyingHost (1.0f);
+    processor.parameterState.getParameter (quorvane::parameters::orvalume.id)->setValueNotifyingHost (0.7f);
+    processor.parameterState.getParameter (quorvane::parameters::rainbow.id)->setValueNotifyingHost (1.0f);
     processor.prepareToPlay (48000.0, blockSize);
 
     // A second of noise, cycled, so the chain never sees a repeating block.

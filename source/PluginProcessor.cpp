@@ -43,9 +43,31 @@ float crossoverTextToValue (const juce::String& text)
     return static_cast<float> (crossover::hzToStep (clamped));
 }
 
-juce::AudioParameterFloatAttributes percentAttributes()
+juce::AudioParameterFloatAttributes attributesFor (const quorvane::parameters::Parameter& parameter)
 {
-    return juce::AudioParameterFloatAttributes().withLabel ("%");
+    using quorvane::parameters::Texts;
+    const auto attributes = juce::AudioParameterFloatAttributes().withLabel (parameter.label);
+    switch (parameter.texts)
+    {
+        case Texts::macro:
+            return attributes.withStringFromValueFunction (macroValueToText).withValueFromStringFunction (macroTextToValue);
+        case Texts::crossover:
+            return attributes.withStringFromValueFunction (crossoverValueToText).withValueFromStringFunction (crossoverTextToValue);
+        case Texts::framework:
+            break;
+    }
+    return attributes;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const quorvane::parameters::Parameter& parameter)
+{
+    const juce::ParameterID id { parameter.id, 1 };
+    if (parameter.toggle)
+        return std::make_unique<juce::AudioParameterBool> (id, parameter.name, parameter.defaultValue >= 0.5f);
+
+    return std::make_unique<juce::AudioParameterFloat> (
+        id, parameter.name, juce::NormalisableRange<float> { parameter.minimum, parameter.maximum, parameter.step },
+        parameter.defaultValue, attributesFor (parameter));
 }
 } // namespace
 
@@ -55,15 +77,11 @@ OrvalumeAudioProcessor::OrvalumeAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
-    widthParam = parameterState.getRawParameterValue ("width");
-    harmonicsParam = parameterState.getRawParameterValue ("harmonics");
-    microDelayParam = parameterState.getRawParameterValue ("micro_delay");
-    depthParam = parameterState.getRawParameterValue ("depth");
-    glueParam = parameterState.getRawParameterValue ("glue");
-    rainbowAmountParam = parameterState.getRawParameterValue ("rainbow_amount");
-    monoBelowParam = parameterState.getRawParameterValue ("mono_below");
-    orvalumeParam = parameterState.getRawParameterValue ("orvalume");
-    rainbowParam = parameterState.getRawParameterValue ("rainbow");
+    for (size_t i = 0; i < liveValues.size(); ++i)
+    {
+        const auto* parameter = quorvane::parameters::all[i];
+        liveValues[i] = { parameter, parameterState.getRawParameterValue (parameter->id) };
+    }
 }
 
 OrvalumeAudioProcessor::~OrvalumeAudioProcessor() = default;
@@ -71,26 +89,8 @@ OrvalumeAudioProcessor::~OrvalumeAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout OrvalumeAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f, 0.01f };
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { "orvalume", 1 }, "BRELAN", percentRange, 0.0f,
-        percentAttributes().withStringFromValueFunction (macroValueToText)
-                           .withValueFromStringFunction (macroTextToValue)));
-
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "rainbow", 1 },
-                                                            "RAINBOW BLOOM", false));
-
-    for (size_t i = 0; i < controlIds.size(); ++i)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { controlIds[i], 1 }, controlNames[i], percentRange, 100.0f,
-            percentAttributes()));
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { "mono_below", 1 }, "MONO BELOW",
-        juce::NormalisableRange<float> { 0.0f, 1000.0f, 1.0f }, 0.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (crossoverValueToText)
-                                             .withValueFromStringFunction (crossoverTextToValue)));
+    for (const auto* parameter : quorvane::parameters::all)
+        layout.add (makeParameter (*parameter));
     return layout;
 }
 
@@ -114,10 +114,10 @@ void OrvalumeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (buffer.getNumChannels() < 2)
         return;
 
-    const auto read = [] (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); };
-    chain.setParameters ({ read (widthParam), read (harmonicsParam), read (microDelayParam),
-                           read (depthParam), read (glueParam), read (rainbowAmountParam),
-                           read (monoBelowParam), read (orvalumeParam), read (rainbowParam) });
+    quorvane::dsp::ParameterSnapshot values {};
+    for (const auto& live : liveValues)
+        values.*(live.parameter->value) = live.value->load (std::memory_order_relaxed);
+    chain.setParameters (values);
 
     const auto blockPeak = chain.process (buffer.getWritePointer (0), buffer.getWritePointer (1),
                                           buffer.getNumSamples());

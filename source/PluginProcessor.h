@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "dsp/SoundstageChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,6 +10,20 @@
 
 class OrvalumeAudioProcessor : public juce::AudioProcessor
 {
+private:
+    // Declared first: outputCorrelation below refers into it.
+    quorvane::dsp::SoundstageChain chain;
+
+    // Each parameter's live plain value as the framework holds it, read once per block.
+    struct LiveValue
+    {
+        const quorvane::parameters::Parameter* parameter;
+        const std::atomic<float>* value;
+    };
+    std::array<LiveValue, quorvane::parameters::all.size()> liveValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessor)
+
 public:
     OrvalumeAudioProcessor();
     ~OrvalumeAudioProcessor() override;
@@ -41,33 +56,16 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // The six percentage controls, in layout order; the editor builds its knobs from these.
-    static constexpr std::array<const char*, 6> controlIds { "width", "harmonics", "micro_delay",
-                                                             "depth", "glue", "rainbow_amount" };
-    static constexpr std::array<const char*, 6> controlNames { "WIDTH", "HARMONICS", "MICRO DELAY",
-                                                               "DEPTH", "GLUE", "RAINBOW AMOUNT" };
+    // The six percentage controls' IDs and names, in host order; the editor builds its knobs from these.
+    static constexpr auto controlIds = quorvane::parameters::fieldOf (quorvane::parameters::controls, &quorvane::parameters::Parameter::id);
+    static constexpr auto controlNames = quorvane::parameters::fieldOf (quorvane::parameters::controls, &quorvane::parameters::Parameter::name);
 
     juce::AudioProcessorValueTreeState parameterState;
 
-private:
-    quorvane::dsp::SoundstageChain chain;
-
-public:
     // Published for the editor: the audio thread only raises inputPeak, the editor takes it
-    // with an exchange; outputCorrelation is the chain's latest output correlation.
+    // with an exchange; outputCorrelation is the chain's latest output correlation. Both are
+    // read while the audio thread writes them, which must never take a lock.
+    static_assert (std::atomic<float>::is_always_lock_free);
     std::atomic<float>& outputCorrelation { chain.outputCorrelation };
     std::atomic<float> inputPeak { 0.0f };
-
-private:
-    std::atomic<float>* widthParam = nullptr;
-    std::atomic<float>* harmonicsParam = nullptr;
-    std::atomic<float>* microDelayParam = nullptr;
-    std::atomic<float>* depthParam = nullptr;
-    std::atomic<float>* glueParam = nullptr;
-    std::atomic<float>* rainbowAmountParam = nullptr;
-    std::atomic<float>* monoBelowParam = nullptr;
-    std::atomic<float>* orvalumeParam = nullptr;
-    std::atomic<float>* rainbowParam = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessor)
 };

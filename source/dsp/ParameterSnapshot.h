@@ -2,18 +2,19 @@
 
 namespace quorvane::dsp
 {
-// The nine parameter values exactly as the host holds them (plain, not normalised),
-// read once at the start of every block.
+// The nine parameter values exactly as the host holds them (plain, not normalised), read once
+// at the start of every block. Filled by name through the parameter table (Parameters.h), which
+// also holds the defaults: parameters::snapshotOf() is the plug-in as it starts.
 struct ParameterSnapshot
 {
-    float width = 100.0f;
-    float harmonics = 100.0f;
-    float microDelay = 100.0f;
-    float depth = 100.0f;
-    float glue = 100.0f;
-    float rainbowAmount = 100.0f;
-    float monoBelow = 0.0f;
-    float orvalume = 0.0f;
-    float rainbow = 0.0f;
+    float width;
+    float harmonics;
+    float microDelay;
+    float depth;
+    float glue;
+    float rainbowAmount;
+    float monoBelow;
+    float orvalume;
+    float rainbow;
 };
 } // namespace quorvane::dsp

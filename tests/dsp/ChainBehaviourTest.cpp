@@ -1,4 +1,5 @@
 // What the whole chain does to the sound, measured on its output.
+#include "Parameters.h"
 #include "TestSignals.h"
 #include "dsp/SoundstageChain.h"
 
@@ -13,6 +14,8 @@
 using quorvane::dsp::ParameterSnapshot;
 using quorvane::dsp::SoundstageChain;
 using testsignals::Stereo;
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 
 namespace
 {
@@ -73,7 +76,7 @@ TEST (ChainSound, TransparentAtTheDefaults)
     auto output = input;
     SoundstageChain chain;
     chain.prepare (44100.0);
-    chain.setParameters ({});
+    chain.setParameters (snapshotOf());
     testsignals::processInBlocks (chain, output, 441);
 
     // Mid/side and back, and five bands summed to one, cost at most a couple of units in
@@ -98,7 +101,7 @@ TEST (ChainSound, PhaseSafetyFollowsTheOutputCorrelation)
 
     for (const auto& c : cases)
     {
-        PreparedChain chain ({ 100, 100, 100, 100, 100, 100, 0, 50, 0 });
+        PreparedChain chain (snapshotOf ({ { parameters::orvalume, 50 } }));
         const auto left = noise (seconds (c.toneSeconds), 11, 0.4f);
         Stereo signal = testsignals::silence (seconds (c.toneSeconds + c.silenceSeconds));
         for (size_t i = 0; i < left.size(); ++i)
@@ -118,7 +121,7 @@ TEST (ChainSound, RainbowBloomWithTheMacroOffWidensMonoInput)
     // level-matched to the mid above 180 Hz at a gain of 0.12 (not the 0.3 of full macro).
     // The match follows the bloom's power with a faster attack than the mid's, so on these
     // steady tones it lands some 15 % under that.
-    PreparedChain chain ({ 100, 100, 100, 100, 100, 100, 0, 0, 1 });
+    PreparedChain chain (snapshotOf ({ { parameters::rainbow, 1 } }));
     Stereo signal = fromMidAndSide (seconds (1.5), [] (size_t i) {
         return 0.2f * testsignals::sine (1250.0f, fs, i) + 0.15f * testsignals::sine (2500.0f, fs, i)
              + 0.1f * testsignals::sine (4100.0f, fs, i); }, [] (size_t) { return 0.0f; });
@@ -138,8 +141,8 @@ TEST (ChainSound, WideInputGetsNoBloom)
     // correlation, so the outputs must match exactly.
     const auto left = noise (seconds (1.0), 21, 0.3f), right = noise (seconds (1.0), 22, 0.3f);
     Stereo withBloom { left, right }, without { left, right };
-    PreparedChain on ({ 100, 100, 100, 100, 100, 100, 0, 0, 1 });
-    PreparedChain off ({ 100, 100, 100, 100, 100, 100, 0, 0, 0 });
+    PreparedChain on (snapshotOf ({ { parameters::rainbow, 1 } }));
+    PreparedChain off (snapshotOf());
     testsignals::processInBlocks (on, withBloom);
     testsignals::processInBlocks (off, without);
 
@@ -171,7 +174,7 @@ TEST (ChainSound, CrossoverHighPassesTheSideWithTheMacroOff)
 
     for (const auto& c : cases)
     {
-        PreparedChain chain ({ 100, 100, 100, 100, 100, 100, 1000, 0, 0 });
+        PreparedChain chain (snapshotOf ({ { parameters::monoBelow, 1000 } }));
         const auto input = fromMidAndSide (seconds (1.0), mid, c.side);
         auto output = input;
         testsignals::processInBlocks (chain, output);
@@ -197,7 +200,7 @@ TEST (ChainSound, BrokenInputNeverBreaksTheOutput)
         { "3e38 on both, whose sum overflows", 3e38f, 3e38f, true },
         { "3e38 against -3e38", 3e38f, -3e38f, true },
     } };
-    const std::array<ParameterSnapshot, 2> settings { { {}, { 70, 100, 80, 100, 60, 100, 300, 85, 1 } } };
+    const std::array<ParameterSnapshot, 2> settings { { snapshotOf(), snapshotOf ({ { parameters::width, 70 }, { parameters::microDelay, 80 }, { parameters::glue, 60 }, { parameters::monoBelow, 300 }, { parameters::orvalume, 85 }, { parameters::rainbow, 1 } }) } };
     const size_t at = 1000, length = seconds (0.5);
     const auto programme = testsignals::programme (fs, 0.5f);
 

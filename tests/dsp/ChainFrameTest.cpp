@@ -1,4 +1,5 @@
 // The frame around the stages: per-sample smoothing, preparation, and block framing.
+#include "Parameters.h"
 #include "TestSignals.h"
 #include "dsp/SoundstageChain.h"
 
@@ -11,6 +12,8 @@ using quorvane::dsp::ParameterSnapshot;
 using quorvane::dsp::SmoothedControls;
 using quorvane::dsp::SmoothedValue;
 using quorvane::dsp::SoundstageChain;
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 
 namespace
 {
@@ -53,7 +56,7 @@ void expectSameOutput (const testsignals::Stereo& a, const testsignals::Stereo& 
 
 float onePole (float hz, float fs) { return std::exp (-6.2831855f * hz / fs); }
 
-const ParameterSnapshot busy { 40, 70, 60, 80, 90, 50, 700, 100, 1 };
+const auto busy = snapshotOf ({ { parameters::width, 40 }, { parameters::harmonics, 70 }, { parameters::microDelay, 60 }, { parameters::depth, 80 }, { parameters::glue, 90 }, { parameters::rainbowAmount, 50 }, { parameters::monoBelow, 700 }, { parameters::orvalume, 100 }, { parameters::rainbow, 1 } });
 } // namespace
 
 TEST (Smoothing, GlidesWithItsTimeConstantsAndSnapsOnlyWhereItShould)
@@ -61,7 +64,7 @@ TEST (Smoothing, GlidesWithItsTimeConstantsAndSnapsOnlyWhereItShould)
     constexpr float fs = 48000.0f;
     SoundstageChain chain;
     chain.prepare (static_cast<double> (fs));
-    chain.setParameters ({ 0, 0, 0, 0, 0, 0, 1000, 100, 1 });
+    chain.setParameters (snapshotOf ({ { parameters::width, 0 }, { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::rainbowAmount, 0 }, { parameters::monoBelow, 1000 }, { parameters::orvalume, 100 }, { parameters::rainbow, 1 } }));
 
     struct Glide { const Smoothed& s; float start, target, seconds; bool snaps; };
     const auto& all = everySmoothedValue;
@@ -100,7 +103,7 @@ TEST (Smoothing, GlidesWithItsTimeConstantsAndSnapsOnlyWhereItShould)
     }
 
     // Back to the defaults: the macro and the switch head for 0 but never land on it.
-    chain.setParameters ({});
+    chain.setParameters (snapshotOf());
     testsignals::processInBlocks (chain, signal);
     for (const auto& g : glides)
     {
@@ -145,7 +148,7 @@ TEST (Preparation, AnEmptyBlockOnlyWritesTheTargets)
 {
     const auto programme = testsignals::programme (48000.0, 0.6f);
     const size_t split = programme.size() / 2;
-    const ParameterSnapshot other { 100, 0, 100, 0, 100, 0, 0, 20, 0 };
+    const auto other = snapshotOf ({ { parameters::harmonics, 0 }, { parameters::depth, 0 }, { parameters::rainbowAmount, 0 }, { parameters::orvalume, 20 } });
 
     SoundstageChain withEmptyBlock, without;
     auto outWith = programme, outWithout = programme;
@@ -180,8 +183,8 @@ TEST (Preparation, CrossoverBelowHalfAStepIsOriginal)
     SoundstageChain a, b;
     a.prepare (48000.0);
     b.prepare (48000.0);
-    a.setParameters ({ 100, 100, 100, 100, 100, 100, 0.0f, 60, 1 });
-    b.setParameters ({ 100, 100, 100, 100, 100, 100, 0.4f, 60, 1 });
+    a.setParameters (snapshotOf ({ { parameters::orvalume, 60 }, { parameters::rainbow, 1 } }));
+    b.setParameters (snapshotOf ({ { parameters::monoBelow, 0.4f }, { parameters::orvalume, 60 }, { parameters::rainbow, 1 } }));
     testsignals::processInBlocks (a, original);
     testsignals::processInBlocks (b, almostOff);
     expectSameOutput (original, almostOff, 0, programme.size());

@@ -4,6 +4,7 @@
 // varied length: every parameter moves, the bloom is switched both ways, and the crossover goes
 // between "ORIGINAL" and frequencies, over noise, tones, a transient, silence, a loud passage and
 // an anti-phase one.
+#include "Parameters.h"
 #include "TestSignals.h"
 #include "dsp/ParameterSnapshot.h"
 
@@ -12,25 +13,27 @@
 
 namespace scenes
 {
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 using quorvane::dsp::ParameterSnapshot;
 
 // Each row holds until `until` seconds into the programme.
 struct Scene
 {
     double until;
-    ParameterSnapshot parameters; // width, harmonics, micro delay, depth, glue, rainbow amount, mono below, macro, rainbow
+    ParameterSnapshot parameters;
 };
 
 const std::array<Scene, 9> programme { {
-    { 0.1, { 100, 100, 100, 100, 100, 100, 0, 0, 0 } },
-    { 0.3, { 100, 100, 100, 100, 100, 100, 0, 70, 1 } },
-    { 0.5, { 80, 60, 100, 45, 100, 100, 0, 100, 1 } },
-    { 0.7, { 100, 100, 30, 100, 75, 40, 1000, 100, 1 } },
-    { 0.85, { 25, 100, 100, 0, 100, 100, 412, 55, 0 } },
-    { 1.0, { 100, 0, 100, 100, 0, 100, 0.4f, 85, 1 } },
-    { 1.2, { 100, 100, 100, 100, 100, 100, 0, 0, 1 } },
-    { 1.35, { 60, 100, 100, 100, 100, 100, 1, 100, 0 } },
-    { 1.6, { 100, 100, 100, 100, 100, 100, 150, 40, 1 } },
+    { 0.1, snapshotOf() },
+    { 0.3, snapshotOf ({ { parameters::orvalume, 70 }, { parameters::rainbow, 1 } }) },
+    { 0.5, snapshotOf ({ { parameters::width, 80 }, { parameters::harmonics, 60 }, { parameters::depth, 45 }, { parameters::orvalume, 100 }, { parameters::rainbow, 1 } }) },
+    { 0.7, snapshotOf ({ { parameters::microDelay, 30 }, { parameters::glue, 75 }, { parameters::rainbowAmount, 40 }, { parameters::monoBelow, 1000 }, { parameters::orvalume, 100 }, { parameters::rainbow, 1 } }) },
+    { 0.85, snapshotOf ({ { parameters::width, 25 }, { parameters::depth, 0 }, { parameters::monoBelow, 412 }, { parameters::orvalume, 55 } }) },
+    { 1.0, snapshotOf ({ { parameters::harmonics, 0 }, { parameters::glue, 0 }, { parameters::monoBelow, 0.4f }, { parameters::orvalume, 85 }, { parameters::rainbow, 1 } }) },
+    { 1.2, snapshotOf ({ { parameters::rainbow, 1 } }) },
+    { 1.35, snapshotOf ({ { parameters::width, 60 }, { parameters::monoBelow, 1 }, { parameters::orvalume, 100 } }) },
+    { 1.6, snapshotOf ({ { parameters::monoBelow, 150 }, { parameters::orvalume, 40 }, { parameters::rainbow, 1 } }) },
 } };
 
 constexpr float seconds = 1.6f;
@@ -40,10 +43,10 @@ constexpr std::array<size_t, 10> blockSizes { 512, 1, 64, 480, 7, 1024, 0, 33, 8
 
 // The macro exactly at 0 with the bloom on: the phase-safety gain then only reaches the output
 // through the bloom, as the programme's anti-phase passage ends and the correlation climbs back.
-const std::array<Scene, 1> bloomWithTheMacroOff { { { 1.6, { 100, 100, 100, 100, 100, 100, 0, 0, 1 } } } };
+const std::array<Scene, 1> bloomWithTheMacroOff { { { 1.6, snapshotOf ({ { parameters::rainbow, 1 } }) } } };
 
 // Long enough for both LFOs to wrap (their periods are 28.6 s and 91 s).
-const std::array<Scene, 1> pastBothLfoWraps { { { 92.0, { 100, 100, 100, 100, 100, 100, 0, 70, 1 } } } };
+const std::array<Scene, 1> pastBothLfoWraps { { { 92.0, snapshotOf ({ { parameters::orvalume, 70 }, { parameters::rainbow, 1 } }) } } };
 
 // Calls `block (parameters, start, length)` for each block of a programme of `length` samples.
 template <typename Scenes, typename Block>

@@ -1,6 +1,7 @@
 // The figures the sound is designed around, measured at the output of the shipped chain: each
 // test sets the chain up so that one stage's figure shows plainly (the other stages transparent
 // or fixed) and holds the output against what the figure predicts.
+#include "Parameters.h"
 #include "TestSignals.h"
 #include "dsp/Crossover.h"
 #include "dsp/SoundstageChain.h"
@@ -22,6 +23,8 @@ namespace
 constexpr double fs = 48000.0;
 constexpr double pi = 3.141592653589793;
 using Complex = std::complex<double>;
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 
 size_t at (double seconds) { return static_cast<size_t> (seconds * fs); }
 
@@ -126,7 +129,7 @@ TEST (SideWidth, BandWeightsAtFullEffectAndWithWidthOff)
                                                return side;
                                            });
         SoundstageChain chain;
-        const auto output = render ({ c.width, 0, 0, 0, 0, 100, 0, 100, 0 }, input, &chain);
+        const auto output = render (snapshotOf ({ { parameters::width, c.width }, { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), input, &chain);
         ASSERT_EQ (chain.getPhaseSafetyGain(), 1.0f) << "the correlation must leave the effect alone";
 
         for (const double hz : tonesHz)
@@ -151,7 +154,7 @@ TEST (MicroDelay, DelayTimesSweepInOppositeDirections)
 {
     constexpr double toneHz = 6000.0, sideLevel = 0.004;
     const auto input = fromMidAndSide (at (21.6), steadyMid, [] (size_t i) { return static_cast<float> (sideLevel) * testsignals::sine (static_cast<float> (toneHz), fs, i); });
-    const auto difference = renderDifference ({ 100, 0, 100, 0, 0, 100, 0, 100, 0 }, { 100, 0, 0, 0, 0, 100, 0, 100, 0 }, input);
+    const auto difference = renderDifference (snapshotOf ({ { parameters::harmonics, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), snapshotOf ({ { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), input);
 
     // A delay of d samples between whole samples: the later one weighted by the fraction.
     const auto delay = [] (double d)
@@ -197,7 +200,7 @@ TEST (PhaseSafety, FallsIn80msAndRecoversIn900ms)
     }
 
     SoundstageChain chain;
-    chain.setParameters ({ 100, 100, 100, 100, 100, 100, 0, 50, 0 });
+    chain.setParameters (snapshotOf ({ { parameters::orvalume, 50 } }));
     chain.prepare (fs);
     const auto gainAt = [&] (size_t& done, double seconds)
     {
@@ -244,7 +247,7 @@ TEST (PhaseSafety, TargetFollowsTheCorrelationPieceByPiece)
             input.right[i] = static_cast<float> (0.3 * std::sin (2.0 * pi * 5000.0 * t + pi * shift));
         }
         SoundstageChain chain;
-        render ({ 100, 100, 100, 100, 100, 100, 0, 0, 0 }, input, &chain);
+        render (snapshotOf(), input, &chain);
         const double corr = static_cast<double> (chain.outputCorrelation.load());
         sawEachPiece[corr < -0.25 ? 0 : corr < 0.05 ? 1 : 2] = true;
         EXPECT_NEAR (static_cast<double> (chain.getPhaseSafetyGain()), target (corr), 2e-4) << "correlation " << corr;
@@ -273,7 +276,7 @@ TEST (Glue, GainReductionFollowsTheOutputEnvelope)
     } };
     for (const auto& c : cases)
     {
-        const auto output = render ({ 100, 100, 100, 100, c.glue, 100, 0, c.macro, 0 },
+        const auto output = render (snapshotOf ({ { parameters::glue, c.glue }, { parameters::orvalume, c.macro } }),
                                     fromMidAndSide (at (1.5), [&] (size_t) { return static_cast<float> (c.level); }, [] (size_t) { return 0.0f; }));
         const double expected = saturate (c.gain * c.level, 0.055 * drive (0.01 * static_cast<double> (c.macro)));
         EXPECT_NEAR (output.left.back(), expected, 2e-5 * c.level) << c.what;
@@ -290,9 +293,9 @@ TEST (OutputSaturation, FullScaleStaysAndSmallerLevelsLift)
     for (const auto& c : cases)
     {
         const auto level = [&] (size_t) { return c.level; };
-        const auto full = render ({ 100, 100, 100, 100, 0, 100, 0, 100, 0 }, fromMidAndSide (at (0.2), level, [] (size_t) { return 0.0f; }));
+        const auto full = render (snapshotOf ({ { parameters::glue, 0 }, { parameters::orvalume, 100 } }), fromMidAndSide (at (0.2), level, [] (size_t) { return 0.0f; }));
         EXPECT_NEAR (full.left.back(), c.out, 2e-5f) << "level " << c.level;
-        const auto off = render ({ 100, 100, 100, 100, 0, 100, 0, 0, 0 }, fromMidAndSide (at (0.2), level, [] (size_t) { return 0.0f; }));
+        const auto off = render (snapshotOf ({ { parameters::glue, 0 } }), fromMidAndSide (at (0.2), level, [] (size_t) { return 0.0f; }));
         EXPECT_EQ (off.left.back(), c.level) << "without the macro the curve is not heard";
     }
 }
@@ -316,7 +319,7 @@ TEST (BloomGates, SideToMidRatioOpensBetween6And52Percent)
     {
         const auto input = fromMidAndSide (at (2.0), [] (size_t i) { return 0.2f * testsignals::sine (1000.0f, fs, i); },
                                            [&] (size_t i) { return static_cast<float> (0.2 * sideShare) * testsignals::sine (700.0f, fs, i); });
-        const auto bloom = renderDifference ({ 100, 100, 100, 100, 100, 100, 0, 0, 1 }, { 100, 100, 100, 100, 100, 100, 0, 0, 0 }, input);
+        const auto bloom = renderDifference (snapshotOf ({ { parameters::rainbow, 1 } }), snapshotOf(), input);
         return sideRms (bloom, at (1.5), at (2.0));
     };
 

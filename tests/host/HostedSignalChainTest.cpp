@@ -1,5 +1,6 @@
 // The signal chain inside the built bundle, driven the way a host drives it: parameters
 // through the VST3 parameter interface, audio through processBlock.
+#include "Parameters.h"
 #include "PluginHost.h"
 #include "dsp/TestSignals.h"
 #include "reference/SoundstageChain.h"
@@ -9,6 +10,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+
+namespace parameters = quorvane::parameters;
+using quorvane::parameters::snapshotOf;
 
 namespace
 {
@@ -159,7 +163,7 @@ TEST (HostedSignalChain, FollowsTheReferenceChainToAMillionth)
     chain.set ({ { "orvalume", 0.5f }, { "rainbow", 1.0f }, { "mono_below", 0.25f }, { "width", 0.5f } });
     quorvane::exact::SoundstageChain reference;
     reference.prepare (sampleRate);
-    const quorvane::dsp::ParameterSnapshot plainValues { 50, 100, 100, 100, 100, 100, 250, 50, 1 };
+    const auto plainValues = snapshotOf ({ { parameters::width, 50 }, { parameters::monoBelow, 250 }, { parameters::orvalume, 50 }, { parameters::rainbow, 1 } });
 
     const auto input = testsignals::programme (sampleRate, 1.0f);
     auto expected = input;

@@ -16,7 +16,6 @@ class OnePoleLowpass
 {
 public:
     void setCoefficient (float newCoefficient) noexcept { a = newCoefficient; }
-    float getCoefficient() const noexcept { return a; }
     void reset() noexcept { s = 0.0f; }
 
     float process (float x) noexcept

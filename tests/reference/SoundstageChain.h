@@ -98,7 +98,6 @@ public:
         return blockPeak;
     }
 
-    double getSampleRate() const noexcept { return sampleRate; }
     const SmoothedControls& getSmoothedControls() const noexcept { return controls; }
     float getPhaseSafetyGain() const noexcept { return phaseSafety.get(); }
 

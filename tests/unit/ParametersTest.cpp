@@ -29,34 +29,55 @@ float enteredValue (OrvalumeAudioProcessor& processor, const char* id, const cha
 
 TEST (ParameterLayout, FreshInstanceHasTheDefaultsInLayoutOrder)
 {
-    OrvalumeAudioProcessor processor;
-    const std::array<const char*, 9> ids { "orvalume", "rainbow", "width", "harmonics", "micro_delay",
-                                           "depth", "glue", "rainbow_amount", "mono_below" };
-    const std::array<float, 9> defaults { 0, 0, 100, 100, 100, 100, 100, 100, 0 };
+    // Written out rather than read from the parameter table: hosts automate by index and saved
+    // projects keep values under these IDs, so an edit of the table that moved one must fail here.
+    struct Expected { const char* id; const char* name; bool toggle; float minimum, maximum, step, defaultValue; };
+    const std::array<Expected, 9> expected { {
+        { "orvalume", "BRELAN", false, 0, 100, 0.01f, 0 },
+        { "rainbow", "RAINBOW BLOOM", true, 0, 1, 1, 0 },
+        { "width", "WIDTH", false, 0, 100, 0.01f, 100 },
+        { "harmonics", "HARMONICS", false, 0, 100, 0.01f, 100 },
+        { "micro_delay", "MICRO DELAY", false, 0, 100, 0.01f, 100 },
+        { "depth", "DEPTH", false, 0, 100, 0.01f, 100 },
+        { "glue", "GLUE", false, 0, 100, 0.01f, 100 },
+        { "rainbow_amount", "RAINBOW AMOUNT", false, 0, 100, 0.01f, 100 },
+        { "mono_below", "MONO BELOW", false, 0, 1000, 1, 0 },
+    } };
 
+    OrvalumeAudioProcessor processor;
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 9);
-    for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t i = 0; i < expected.size(); ++i)
     {
+        const auto& e = expected[i];
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
         ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), ids[i]);
+        EXPECT_EQ (ranged->getParameterID(), e.id);
         EXPECT_EQ (ranged->getVersionHint(), 1);
-        EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue (ids[i])->load(), defaults[i]) << ids[i];
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), defaults[i]) << ids[i];
+        EXPECT_EQ (ranged->getName (100), e.name) << e.id;
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr, e.toggle) << e.id;
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_EQ (range.start, e.minimum) << e.id;
+        EXPECT_EQ (range.end, e.maximum) << e.id;
+        EXPECT_EQ (range.interval, e.step) << e.id;
+        EXPECT_EQ (range.skew, 1.0f) << e.id;
+        EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue (e.id)->load(), e.defaultValue) << e.id;
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue) << e.id;
     }
 }
 
-TEST (ParameterLayout, PercentageControlsFollowTheSharedTables)
+TEST (ParameterLayout, TheEditorsSixControlsArePercentagesInHostOrder)
 {
+    const std::array<const char*, 6> ids { "width", "harmonics", "micro_delay", "depth", "glue", "rainbow_amount" };
+    ASSERT_EQ (OrvalumeAudioProcessor::controlIds.size(), ids.size());
     OrvalumeAudioProcessor processor;
-    for (size_t i = 0; i < OrvalumeAudioProcessor::controlIds.size(); ++i)
+    for (size_t i = 0; i < ids.size(); ++i)
     {
-        auto& p = parameter (processor, OrvalumeAudioProcessor::controlIds[i]);
+        EXPECT_STREQ (OrvalumeAudioProcessor::controlIds[i], ids[i]);
+        auto& p = parameter (processor, ids[i]);
         EXPECT_EQ (p.getName (100), OrvalumeAudioProcessor::controlNames[i]);
         EXPECT_EQ (p.getLabel(), "%");
-        EXPECT_FLOAT_EQ (p.getNormalisableRange().interval, 0.01f);
-        EXPECT_EQ (textFor (processor, OrvalumeAudioProcessor::controlIds[i], 100.0f), "100.00");
+        EXPECT_EQ (textFor (processor, ids[i], 100.0f), "100.00");
     }
 }
 

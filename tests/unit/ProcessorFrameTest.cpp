@@ -7,6 +7,7 @@
 #include <array>
 
 using quorvane::dsp::ParameterSnapshot;
+namespace parameters = quorvane::parameters;
 
 namespace
 {
@@ -24,31 +25,31 @@ void fillProgramme (juce::AudioBuffer<float>& buffer, juce::Random& random, int 
 
 TEST (ProcessorFrame, EveryParameterReachesItsStage)
 {
-    struct Case { const char* id; float ParameterSnapshot::*field; float normalised; };
+    // The fields are named here, not taken from the table, so a parameter sent to the wrong
+    // stage shows.
+    struct Case { const parameters::Parameter& parameter; float ParameterSnapshot::*field; float normalised; };
     const std::array<Case, 9> cases { {
-        { "width", &ParameterSnapshot::width, 0.3f },
-        { "harmonics", &ParameterSnapshot::harmonics, 0.0f },
-        { "micro_delay", &ParameterSnapshot::microDelay, 0.1f },
-        { "depth", &ParameterSnapshot::depth, 0.2f },
-        { "glue", &ParameterSnapshot::glue, 0.4f },
-        { "rainbow_amount", &ParameterSnapshot::rainbowAmount, 0.5f },
-        { "mono_below", &ParameterSnapshot::monoBelow, 0.6f },
-        { "orvalume", &ParameterSnapshot::orvalume, 0.95f },
-        { "rainbow", &ParameterSnapshot::rainbow, 0.0f },
+        { parameters::width, &ParameterSnapshot::width, 0.3f },
+        { parameters::harmonics, &ParameterSnapshot::harmonics, 0.0f },
+        { parameters::microDelay, &ParameterSnapshot::microDelay, 0.1f },
+        { parameters::depth, &ParameterSnapshot::depth, 0.2f },
+        { parameters::glue, &ParameterSnapshot::glue, 0.4f },
+        { parameters::rainbowAmount, &ParameterSnapshot::rainbowAmount, 0.5f },
+        { parameters::monoBelow, &ParameterSnapshot::monoBelow, 0.6f },
+        { parameters::orvalume, &ParameterSnapshot::orvalume, 0.95f },
+        { parameters::rainbow, &ParameterSnapshot::rainbow, 0.0f },
     } };
 
     // Macro and bloom on, so that every control has something to scale.
-    ParameterSnapshot base;
-    base.orvalume = 60.0f;
-    base.rainbow = 1.0f;
+    const auto base = parameters::snapshotOf ({ { parameters::orvalume, 60 }, { parameters::rainbow, 1 } });
 
     for (const auto& c : cases)
     {
         OrvalumeAudioProcessor processor;
-        auto* macro = processor.parameterState.getParameter ("orvalume");
-        auto* bloom = processor.parameterState.getParameter ("rainbow");
-        auto* parameter = processor.parameterState.getParameter (c.id);
-        ASSERT_NE (parameter, nullptr) << c.id;
+        auto* macro = processor.parameterState.getParameter (parameters::orvalume.id);
+        auto* bloom = processor.parameterState.getParameter (parameters::rainbow.id);
+        auto* parameter = processor.parameterState.getParameter (c.parameter.id);
+        ASSERT_NE (parameter, nullptr) << c.parameter.id;
         macro->setValueNotifyingHost (macro->convertTo0to1 (base.orvalume));
         bloom->setValueNotifyingHost (1.0f);
         parameter->setValueNotifyingHost (c.normalised);
@@ -74,8 +75,8 @@ TEST (ProcessorFrame, EveryParameterReachesItsStage)
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 256; ++i)
                     ASSERT_EQ (viaProcessor.getSample (ch, i), direct.getSample (ch, i))
-                        << c.id << ", block " << block << ", channel " << ch << ", sample " << i;
+                        << c.parameter.id << ", block " << block << ", channel " << ch << ", sample " << i;
         }
-        EXPECT_EQ (processor.outputCorrelation.load(), chain.outputCorrelation.load()) << c.id;
+        EXPECT_EQ (processor.outputCorrelation.load(), chain.outputCorrelation.load()) << c.parameter.id;
     }
 }

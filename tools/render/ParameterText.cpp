@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 #include "ToolError.h"
 
+#include <array>
 #include <optional>
 
 namespace quorvane::render

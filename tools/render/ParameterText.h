@@ -1,15 +1,14 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Parameters.h"
 
-#include <array>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quorvane::render
 {
 // The plug-in's parameter IDs in host order. A VST3 host sees only hashes of them, so the tool
 // keeps the persistent keys itself and finds each hosted parameter through its hash.
-inline constexpr std::array<const char*, 9> parameterIds { "orvalume", "rainbow", "width", "harmonics", "micro_delay",
-                                                            "depth", "glue", "rainbow_amount", "mono_below" };
+inline constexpr auto parameterIds = parameters::fieldOf (parameters::all, &parameters::Parameter::id);
 
 // A usage error listing the valid IDs unless `id` is one of them.
 void checkParameterId (const juce::String& id);
