@@ -2,23 +2,23 @@
 
 #include "ComponentNames.h"
 
-#include <BinaryData.h>
+#include "Parameters.h"
 
-#include <string_view>
+#include <BinaryData.h>
 
 namespace
 {
 // The parameters the controls show, by ID; the six percentage knobs show the processor's
 // controlIds, in order.
-constexpr const char* macroParameterId = "orvalume";
-constexpr const char* rainbowParameterId = "rainbow";
-constexpr const char* monoBelowParameterId = "mono_below";
+constexpr const char* macroParameterId = quorvane::parameters::orvalume.id;
+constexpr const char* rainbowParameterId = quorvane::parameters::rainbow.id;
+constexpr const char* monoBelowParameterId = quorvane::parameters::monoBelow.id;
 
 // Of the six percentage knobs, the first five make the row on the panel; the last, the rainbow
 // amount, sits up in the artwork beside the rainbow.
 constexpr size_t panelRowKnobs = 5;
 constexpr size_t rainbowAmountKnob = 5;
-static_assert (std::string_view (OrvalumeAudioProcessor::controlIds[rainbowAmountKnob]) == "rainbow_amount");
+static_assert (quorvane::parameters::controls[rainbowAmountKnob] == &quorvane::parameters::rainbowAmount);
 } // namespace
 
 OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcessor& p)

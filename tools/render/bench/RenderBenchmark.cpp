@@ -1,5 +1,6 @@
 // How much faster than real time quorvane-render gets through a file: the built bundle through
 // JUCE's VST3 hosting per block size, and the tool's analysis of both sides.
+#include "Parameters.h"
 #include "PluginHost.h"
 #include "StereoAnalysis.h"
 
@@ -37,7 +38,7 @@ void hostedRender (benchmark::State& state)
         return;
     }
     plugin->setNonRealtime (true);
-    if (auto* macro = quorvane::hosting::findParameter (*plugin, "orvalume"))
+    if (auto* macro = quorvane::hosting::findParameter (*plugin, quorvane::parameters::orvalume.id))
         macro->setValueNotifyingHost (0.7f);
 
     const auto source = noiseBlock (blockSize);
