@@ -7,9 +7,10 @@ set(QUORVANE_WARNING_FLAGS "")
 if(MSVC)
     set(QUORVANE_WARNING_FLAGS /W4)
     set(QUORVANE_DSP_WARNING_FLAGS /W4)
-    # cl fuses no products under its default /fp:precise; clang-cl takes clang's switch for that.
+    # cl fuses no products under its default /fp:precise; clang-cl takes clang's switch for that
+    # only behind /clang: (it ignores -ffp-contract=off, with a warning).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        list(APPEND QUORVANE_DSP_WARNING_FLAGS -ffp-contract=off)
+        list(APPEND QUORVANE_DSP_WARNING_FLAGS /clang:-ffp-contract=off)
     endif()
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # JUCE's own recommended set, so that its headers stay quiet under it.

@@ -125,10 +125,19 @@ endfunction()
 
 function(_quorvane_apply_framework_fixes)
     get_property(fixedFiles GLOBAL PROPERTY QUORVANE_FIXED_FILES)
+    list(REMOVE_DUPLICATES fixedFiles)
+
+    # A header fixed for another JUCE that this build folder was once configured with must not
+    # stay first on the include path.
+    file(GLOB_RECURSE leftOver LIST_DIRECTORIES FALSE RELATIVE "${QUORVANE_FRAMEWORK_HEADERS}" "${QUORVANE_FRAMEWORK_HEADERS}/*")
+    foreach(file IN LISTS leftOver)
+        if(NOT file IN_LIST fixedFiles)
+            file(REMOVE "${QUORVANE_FRAMEWORK_HEADERS}/${file}")
+        endif()
+    endforeach()
     if(NOT fixedFiles)
         return()
     endif()
-    list(REMOVE_DUPLICATES fixedFiles)
 
     foreach(file IN LISTS fixedFiles)
         if(file MATCHES "\\.h$")
@@ -185,7 +194,7 @@ quorvane_fix_framework(
 # JUCE's LV2 wrapper sizes its buffer to each block keeping the old content, and AudioBuffer
 # then compares the new length with the last block's rather than with what it holds, so a
 # block longer than the one before reallocates. Nothing of the old content is read: every
-# channel is filled from the inputs straight after.
+# input channel is filled from the inputs straight after, and the processor writes every output.
 quorvane_fix_framework(
     FILES juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
           juce_audio_plugin_client/LV2/juce_LV2_Client.cpp

@@ -1,5 +1,5 @@
-// The editor's paint: the window's layers, bottom to top, each drawn only where the area being
-// painted reaches it.
+// The editor's paint: the window's layers, bottom to top. The scene is always drawn; each layer
+// above it only where the area being painted reaches it.
 #include "PluginEditor.h"
 
 namespace

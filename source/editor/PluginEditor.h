@@ -50,9 +50,10 @@ private:
     OrvalumeLookAndFeel lookAndFeel;
 
     juce::Slider macroSlider;
-    std::array<juce::Slider, 6> controlSliders;
-    std::array<juce::Label, 6> controlLabels;
-    std::array<std::unique_ptr<SliderAttachment>, 6> controlAttachments;
+    static constexpr size_t controlCount = OrvalumeAudioProcessor::controlIds.size();
+    std::array<juce::Slider, controlCount> controlSliders;
+    std::array<juce::Label, controlCount> controlLabels;
+    std::array<std::unique_ptr<SliderAttachment>, controlCount> controlAttachments;
 
     juce::Slider monoBelowSlider;
     juce::Label monoBelowLabel;

@@ -22,8 +22,9 @@ public:
     // follow automation as smoothly as a display shows it.
     static constexpr int pollsPerSecond = 60;
 
-    // Made on the message thread. showValue is handed the parameter's plain value whenever it
-    // differs from what it was last handed; it runs on the message thread only.
+    // Made on the message thread. showValue is handed the parameter's plain value when it
+    // changes on the message thread, and when a poll finds that it changed on another thread;
+    // it runs on the message thread only.
     PolledParameterLink (juce::RangedAudioParameter&, std::function<void (float plainValue)> showValue);
     ~PolledParameterLink() override;
 
@@ -39,8 +40,6 @@ public:
     void setValueAsPartOfGesture (float plainValue);
     void setValueAsCompleteGesture (float plainValue);
 
-    juce::RangedAudioParameter& parameter;
-
 private:
     void parameterValueChanged (int, float normalisedValue) override;
     void parameterGestureChanged (int, bool) override {}
@@ -49,10 +48,13 @@ private:
     void show (float normalisedValue);
     bool isNewValueFromControl (float plainValue) const;
 
+    juce::RangedAudioParameter& parameter;
     const std::function<void (float)> showValue;
     const juce::Thread::ThreadID messageThread; // the one the link is made on
     float shownValue = 0.0f; // normalised
     bool showing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (PolledParameterLink)
 };
 
 // Keeps a slider and a parameter equal: the slider takes the parameter's range, interval and
@@ -74,6 +76,8 @@ private:
 
     juce::Slider& slider;
     PolledParameterLink link;
+
+    JUCE_DECLARE_NON_COPYABLE (PolledSliderAttachment)
 };
 
 // Keeps a toggle button's state and a bool-like parameter equal; a click is one complete gesture.
@@ -92,10 +96,12 @@ private:
 
     juce::Button& button;
     PolledParameterLink link;
+
+    JUCE_DECLARE_NON_COPYABLE (PolledButtonAttachment)
 };
 
 // An attachment of the control to the tree's parameter with this ID; none when the tree has no
-// such parameter, as with the framework's attachments.
+// such parameter (as with the framework's attachments), which also stops a debug build here.
 template <typename Attachment, typename Control>
 std::unique_ptr<Attachment> attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
                                                Control& control)

@@ -294,5 +294,7 @@ TEST (AudioThread, QuorvaneAllocatesNothingAndLocksOnlyWhereTheFrameworkDoes)
 // must not make the audio thread do more than it does without an editor.
 TEST (AudioThread, QuorvaneWithItsEditorOpenAllocatesNothingAndLocksOnlyWhereTheFrameworkDoes)
 {
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display for the editor's window (scripts/test.sh starts a virtual one)";
     expectOnlyTheCallsAccountedFor ({ quorvaneBundle, 0, true, true });
 }

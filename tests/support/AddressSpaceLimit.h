@@ -3,13 +3,16 @@
 // Caps the test process's address space a little above what it already uses, for as long as it
 // lives. A hostile state that talks the framework into asking for gigabytes then fails at once
 // in the test, as it would in a host with less memory than this machine, instead of running the
-// shared machine out of memory.
-#include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
+// shared machine out of memory. Linux only (it reads /proc); elsewhere it does nothing.
+#if defined(__linux__)
+ #include <cstdio>
+ #include <sys/resource.h>
+ #include <unistd.h>
+#endif
 
 namespace quorvane::testing
 {
+#if defined(__linux__)
 class AddressSpaceLimit
 {
 public:
@@ -45,4 +48,13 @@ private:
     rlimit previous {};
     bool active = false;
 };
+#else
+class AddressSpaceLimit
+{
+public:
+    AddressSpaceLimit() {}
+    AddressSpaceLimit (const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator= (const AddressSpaceLimit&) = delete;
+};
+#endif
 } // namespace quorvane::testing

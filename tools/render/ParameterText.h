@@ -6,8 +6,8 @@
 
 namespace quorvane::render
 {
-// The plug-in's parameter IDs in host order. A VST3 host sees only hashes of them, so the tool
-// keeps the persistent keys itself and finds each hosted parameter through its hash.
+// The plug-in's parameter IDs in host order, from the parameter table. A VST3 host sees only
+// hashes of them, so the tool finds each hosted parameter through the hash of its ID.
 inline constexpr auto parameterIds = parameters::fieldOf (parameters::all, &parameters::Parameter::id);
 
 // A usage error listing the valid IDs unless `id` is one of them.
