@@ -34,5 +34,7 @@ endif()
 # its filter banks are eight lanes wide) while it would add a path to test and, on some Intel
 # parts, lower the clock of everything else on the core; and SVE, which the chain has no machine
 # to be tested on.
+# Every x86 target above AVX2 is a lower bit than HWY_AVX2, so "HWY_AVX2-1" names all of them
+# in every Highway release, also those (AVX3_ZEN4, AVX3_SPR, ...) that 1.0.3 does not know.
 set(QUORVANE_HWY_DISABLED_TARGETS
-    "HWY_SSSE3|HWY_AVX3|HWY_AVX3_DL|HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128")
+    "HWY_SSSE3|(HWY_AVX2-1)|HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128")

@@ -21,10 +21,13 @@ public:
     }
 
     // Whether one of the next `count` phases could reach the wrap, which comes once in a period
-    // of many seconds. While it is out of reach a step is the addition alone.
+    // of many seconds. While it is out of reach a step is the addition alone. Near 1 each addition
+    // is rounded to the phase's last place, which can make a step up to twice the increment (an
+    // increment of 3.85 units in the last place becomes 4, one of 0.6 becomes 1), so the reach is
+    // counted at twice the increment.
     bool mayWrapWithin (size_t count) const noexcept
     {
-        return phase + 1.001f * increment * static_cast<float> (count + 1) >= 1.0f;
+        return phase + 2.0f * increment * static_cast<float> (count + 1) >= 1.0f;
     }
 
     float advanceWithoutWrap() noexcept

@@ -18,7 +18,6 @@ namespace quorvane::dsp::vectorTargets
 {
 HWY_EXPORT (ThisTarget);
 
-std::int64_t compiled() noexcept { return HWY_TARGETS; }
 std::int64_t supportedHere() noexcept { return hwy::SupportedTargets() & HWY_TARGETS; }
 std::int64_t active() noexcept { return HWY_DYNAMIC_DISPATCH (ThisTarget)(); }
 

@@ -7,8 +7,8 @@
 
 namespace quorvane::dsp::vectorTargets
 {
-// Sets of instruction sets as Highway's target bits (HWY_AVX2, HWY_SSE4, ...).
-std::int64_t compiled() noexcept;
+// The instruction sets, as Highway's target bits (HWY_AVX2, HWY_SSE4, ...), that the chain is
+// compiled for and this processor can run.
 std::int64_t supportedHere() noexcept;
 
 // The one the chain runs now. The first call makes the choice.
