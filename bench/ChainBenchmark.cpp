@@ -8,6 +8,7 @@
 // frame at 48 kHz).
 #include "Parameters.h"
 #include "TestSignals.h"
+#include "VectorTargetScope.h"
 #include "dsp/SoundstageChain.h"
 #include "dsp/VectorTargets.h"
 #include "reference/SoundstageChain.h"
@@ -106,7 +107,7 @@ double timeBlocks (Chain& chain, const testsignals::Stereo& input, size_t& posit
 void fastOverExact (benchmark::State& state, testsignals::Stereo (*makeInput)(), size_t blockSize, std::int64_t target)
 {
     const testsignals::ScopedFlushDenormals flushDenormals;
-    quorvane::dsp::vectorTargets::use (target);
+    const VectorTargetScope path { target };
     if (quorvane::dsp::vectorTargets::active() != target)
     {
         state.SkipWithError ("this processor cannot run that instruction set");
@@ -131,7 +132,6 @@ void fastOverExact (benchmark::State& state, testsignals::Stereo (*makeInput)(),
         fastSeconds += fastTurn;
         state.SetIterationTime (fastTurn);
     }
-    quorvane::dsp::vectorTargets::use (0);
 
     const double frames = static_cast<double> (state.iterations()) * static_cast<double> (blocksPerTurn * blockSize);
     const double fastNs = 1e9 * fastSeconds / frames;
@@ -149,9 +149,8 @@ bool registerEveryRow()
         testsignals::Stereo (*make)();
     };
     const Input inputs[] { { "noise", stereoNoise }, { "programme", correlatedProgramme }, { "antiphase", antiPhaseNoise } };
-    for (auto targets = quorvane::dsp::vectorTargets::supportedHere(); targets != 0; targets &= targets - 1)
+    for (const auto target : VectorTargetScope::runnableHere())
     {
-        const std::int64_t target = targets & -targets;
         for (const auto& input : inputs)
             for (const size_t blockSize : { size_t { 512 }, size_t { 32 } })
             {

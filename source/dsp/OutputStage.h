@@ -11,18 +11,12 @@ namespace quorvane::dsp
 class BassMono
 {
 public:
-    void reset() noexcept
-    {
-        first.reset();
-        second.reset();
-    }
+    void reset() noexcept { highpass.reset(); }
 
     float process (float side, float pole) noexcept
     {
-        first.setCoefficient (pole);
-        second.setCoefficient (pole);
-        const float once = side - first.process (side);
-        return once - second.process (once);
+        highpass.setCoefficient (pole);
+        return highpass.process (side);
     }
 
     struct State
@@ -30,15 +24,15 @@ public:
         float first, second;
     };
 
-    State getState() const noexcept { return { first.getState(), second.getState() }; }
+    State getState() const noexcept { return { highpass.first.getState(), highpass.second.getState() }; }
     void rewind (State state) noexcept
     {
-        first.setState (state.first);
-        second.setState (state.second);
+        highpass.first.setState (state.first);
+        highpass.second.setState (state.second);
     }
 
 private:
-    OnePoleLowpass first, second;
+    TwoPoleHighpass highpass;
 };
 
 // One detector for both channels, so that the level reduction never shifts the image.
