@@ -1,30 +1,62 @@
-# Google Highway, for the signal chain's vector code and its run-time dispatch. An installed
-# package first (Debian's libhwy-dev 1.0.3, Homebrew's highway); otherwise the pinned release
-# is fetched and built as a static library, the way JUCE is fetched where no package exists.
+# Google Highway, for the signal chain's vector code and its run-time dispatch.
+#
+# QUORVANE_HIGHWAY chooses:
+#   bundled    (the default) Highway 1.2.0 built here and linked statically into every binary,
+#              so the bundles run on machines without Highway: from the source tree given as
+#              -DFETCHCONTENT_SOURCE_DIR_HIGHWAY=PATH (a release tree, as published), otherwise
+#              fetched from GitHub. Release packages are made only this way.
+#   installed  an installed package (Debian's libhwy-dev 1.0.3, Homebrew's highway). Debian's is
+#              a shared library: the binaries then need libhwy on every machine they run on.
 include_guard(GLOBAL)
 
-set(QUORVANE_HIGHWAY_TAG "1.2.0" CACHE STRING "Highway release fetched when no installed Highway is found")
+set(QUORVANE_HIGHWAY_TAG "1.2.0")
+set(QUORVANE_HIGHWAY bundled CACHE STRING "Where Highway comes from: bundled (static, the default) or installed")
+set_property(CACHE QUORVANE_HIGHWAY PROPERTY STRINGS bundled installed)
 
-find_package(hwy 1.0.3 CONFIG QUIET)
-if(hwy_FOUND)
-    message(STATUS "Quorvane: Highway from installed package ${hwy_VERSION} (${hwy_DIR})")
-else()
+if(QUORVANE_HIGHWAY STREQUAL "installed")
+    find_package(hwy 1.0.3 CONFIG QUIET)
+    if(NOT hwy_FOUND)
+        message(FATAL_ERROR "Quorvane: QUORVANE_HIGHWAY=installed, but no installed Highway was found "
+                            "(Debian and Ubuntu: libhwy-dev; Homebrew: highway)")
+    endif()
+    set(QUORVANE_HIGHWAY_ORIGIN "the installed package ${hwy_VERSION} in ${hwy_DIR}")
+    get_target_property(QUORVANE_HIGHWAY_KIND hwy::hwy TYPE)
+    if(QUORVANE_HIGHWAY_KIND STREQUAL "SHARED_LIBRARY")
+        message(WARNING "Quorvane: Highway is the installed shared library: the binaries of this build need it "
+                        "on every machine they run on, so they are not for release.")
+    endif()
+elseif(QUORVANE_HIGHWAY STREQUAL "bundled")
+    if(FETCHCONTENT_SOURCE_DIR_HIGHWAY AND NOT EXISTS "${FETCHCONTENT_SOURCE_DIR_HIGHWAY}/hwy/highway.h")
+        message(FATAL_ERROR "FETCHCONTENT_SOURCE_DIR_HIGHWAY=${FETCHCONTENT_SOURCE_DIR_HIGHWAY} holds no Highway source tree")
+    endif()
     include(FetchContent)
     set(HWY_ENABLE_TESTS OFF CACHE BOOL "" FORCE)
     set(HWY_ENABLE_EXAMPLES OFF CACHE BOOL "" FORCE)
     set(HWY_ENABLE_CONTRIB OFF CACHE BOOL "" FORCE) # contrib/math is header-only
     set(HWY_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
     set(HWY_FORCE_STATIC_LIBS ON CACHE BOOL "" FORCE)
+    # Our warnings are for our code: Highway's own sources are built as released.
+    set(HWY_WARNINGS_ARE_ERRORS OFF CACHE BOOL "" FORCE)
     FetchContent_Declare(highway
         GIT_REPOSITORY https://github.com/google/highway.git
         GIT_TAG ${QUORVANE_HIGHWAY_TAG}
         GIT_SHALLOW TRUE)
+    set(FETCHCONTENT_UPDATES_DISCONNECTED_HIGHWAY ON CACHE BOOL "Do not look for updates of the fetched Highway tag")
     FetchContent_MakeAvailable(highway)
     if(NOT TARGET hwy::hwy)
         add_library(hwy::hwy ALIAS hwy)
     endif()
-    message(STATUS "Quorvane: Highway fetched ${QUORVANE_HIGHWAY_TAG}")
+    # Highway's test library is for Highway's own tests.
+    set_target_properties(hwy_test PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(FETCHCONTENT_SOURCE_DIR_HIGHWAY)
+        set(QUORVANE_HIGHWAY_ORIGIN "the source tree ${FETCHCONTENT_SOURCE_DIR_HIGHWAY}, linked statically")
+    else()
+        set(QUORVANE_HIGHWAY_ORIGIN "tag ${QUORVANE_HIGHWAY_TAG} fetched from GitHub, linked statically")
+    endif()
+else()
+    message(FATAL_ERROR "QUORVANE_HIGHWAY is '${QUORVANE_HIGHWAY}'; it takes bundled or installed")
 endif()
+message(STATUS "Quorvane: Highway from ${QUORVANE_HIGHWAY_ORIGIN}")
 
 # The instruction sets the chain's vector code is compiled for, one copy each, chosen at run
 # time: on x86-64 AVX2 with FMA and SSE4 (the baseline path), on arm64 NEON, and everywhere

@@ -123,19 +123,42 @@ include(FrameworkFixes)
 include_directories(SYSTEM "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 
 # Debian's JUCE builds its image, FLAC and Ogg Vorbis code against the system libraries
-# instead of the copies bundled with JUCE. JUCE's own targets link the image libraries
-# themselves; plain targets that compile JUCE modules must link them here.
+# instead of the copies bundled with JUCE, which its package leaves out. JUCE's own targets link
+# the image libraries themselves, as shared libraries: Debian's static archives of them are not
+# position-independent and cannot go into a plug-in. Plain targets that compile JUCE modules
+# link them with quorvane_link_system_libraries, which takes the audio codecs from their static
+# archives, so the render tool runs where those libraries are missing or of another version.
+function(_quorvane_static_archives result)
+    set(${result} "" PARENT_SCOPE)
+    pkg_check_modules(_quorvane_static QUIET ${ARGN})
+    if(NOT _quorvane_static_FOUND)
+        return()
+    endif()
+    set(archives "")
+    foreach(name IN LISTS _quorvane_static_STATIC_LIBRARIES)
+        if(name STREQUAL "m")
+            list(APPEND archives m)
+            continue()
+        endif()
+        find_library(QUORVANE_ARCHIVE_${name} NAMES lib${name}.a HINTS ${_quorvane_static_STATIC_LIBRARY_DIRS})
+        if(NOT QUORVANE_ARCHIVE_${name})
+            message(FATAL_ERROR "Quorvane: the static archive of ${name} is missing (Debian: its -dev package)")
+        endif()
+        list(APPEND archives ${QUORVANE_ARCHIVE_${name}})
+    endforeach()
+    set(${result} ${archives} PARENT_SCOPE)
+endfunction()
+
+if(JUCE_FOUND AND UNIX AND NOT APPLE)
+    find_package(PkgConfig REQUIRED)
+    _quorvane_static_archives(QUORVANE_CODEC_ARCHIVES flac vorbisenc vorbisfile vorbis ogg)
+endif()
+
 function(quorvane_link_system_libraries target)
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     endif()
-    if(JUCE_FOUND AND UNIX AND NOT APPLE)
-        find_package(PkgConfig QUIET)
-        if(PkgConfig_FOUND)
-            pkg_check_modules(QUORVANE_CODECS QUIET IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-            if(QUORVANE_CODECS_FOUND)
-                target_link_libraries(${target} PUBLIC PkgConfig::QUORVANE_CODECS)
-            endif()
-        endif()
+    if(QUORVANE_CODEC_ARCHIVES)
+        target_link_libraries(${target} PUBLIC ${QUORVANE_CODEC_ARCHIVES})
     endif()
 endfunction()

@@ -13,7 +13,7 @@ say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 # Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap.
-QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache libhwy-dev
+QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
@@ -30,6 +30,14 @@ if [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
     [ -d "$QUORVANE_JUCE_SOURCE_DIR/modules/juce_core" ] \
         || die "QUORVANE_JUCE_SOURCE_DIR=$QUORVANE_JUCE_SOURCE_DIR holds no JUCE source tree"
     QUORVANE_JUCE_SOURCE_DIR="$(cd "$QUORVANE_JUCE_SOURCE_DIR" && pwd)"
+fi
+
+# QUORVANE_HIGHWAY_SOURCE_DIR names a Highway 1.2.0 source tree to build and link statically
+# (see "Highway" in the README); without it the build fetches that release.
+if [ -n "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
+    [ -f "$QUORVANE_HIGHWAY_SOURCE_DIR/hwy/highway.h" ] \
+        || die "QUORVANE_HIGHWAY_SOURCE_DIR=$QUORVANE_HIGHWAY_SOURCE_DIR holds no Highway source tree"
+    QUORVANE_HIGHWAY_SOURCE_DIR="$(cd "$QUORVANE_HIGHWAY_SOURCE_DIR" && pwd)"
 fi
 
 # Installs whatever of the given Debian/Ubuntu packages is missing. Does nothing on other
@@ -85,6 +93,7 @@ configure() {
     if [ "$choice" != installed ] && [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
         options+=("-DFETCHCONTENT_SOURCE_DIR_JUCE=$QUORVANE_JUCE_SOURCE_DIR")
     fi
+    [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ] || options+=("-DFETCHCONTENT_SOURCE_DIR_HIGHWAY=$QUORVANE_HIGHWAY_SOURCE_DIR")
     if command -v ccache >/dev/null 2>&1; then
         options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
@@ -98,7 +107,7 @@ configure() {
     local line
     while IFS= read -r line; do
         say "${line#-- Quorvane: }"
-    done < <(grep -E '^-- Quorvane: JUCE ' "$build_dir/configure.log")
+    done < <(grep -E '^-- Quorvane: (JUCE|Highway) ' "$build_dir/configure.log")
 }
 
 # The JUCE a configured build folder uses, as "JUCE 8.0.6", and with where it came from.

@@ -384,6 +384,18 @@ juce::File defaultPluginBundle()
 #elif JUCE_WINDOWS
     return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile ("Common Files/VST3/Quorvane.vst3");
 #else
+    // The bundle that came with the tool first, so that the two are of one release: beside it
+    // (the unpacked release archive), then in the library folder of the prefix it is installed
+    // under (/usr/bin and /usr/lib/vst3); then the folders where VST3 hosts look.
+    const auto toolFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const juce::File candidates[] = { toolFolder.getChildFile ("Quorvane.vst3"),
+                                      toolFolder.getSiblingFile ("lib/vst3/Quorvane.vst3"),
+                                      home.getChildFile (".vst3/Quorvane.vst3"),
+                                      juce::File ("/usr/local/lib/vst3/Quorvane.vst3"),
+                                      juce::File ("/usr/lib/vst3/Quorvane.vst3") };
+    for (const auto& candidate : candidates)
+        if (candidate.isDirectory())
+            return candidate;
     return home.getChildFile (".vst3/Quorvane.vst3");
 #endif
 }

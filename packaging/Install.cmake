@@ -1,0 +1,38 @@
+# What a release ships and where a system install puts it: every plug-in bundle the build makes,
+# the render tool, and the licence texts. The packages (scripts/package.sh), the install test and
+# the test of what the binaries link all take the list from these rules, so a format added to
+# the build is shipped and checked once it is listed in QUORVANE_RELEASE_BUNDLES.
+include_guard(GLOBAL)
+
+# Bundles as "destination folder|bundle path" pairs: the folders where hosts look on Linux
+# (lib/vst3, lib/lv2, lib/clap under the prefix, never a multiarch library folder). A format whose bundle comes from another target
+# appends its own pair before this file is included.
+if(TARGET Quorvane_VST3)
+    get_target_property(QUORVANE_VST3_BUNDLE Quorvane_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    list(APPEND QUORVANE_RELEASE_BUNDLES "vst3|${QUORVANE_VST3_BUNDLE}")
+endif()
+if(TARGET Quorvane_LV2 AND NOT QUORVANE_RELEASE_BUNDLES MATCHES "(^|;)lv2\\|")
+    get_target_property(QUORVANE_LV2_BUNDLE Quorvane_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+    list(APPEND QUORVANE_RELEASE_BUNDLES "lv2|${QUORVANE_LV2_BUNDLE}")
+endif()
+if(TARGET Quorvane_CLAP AND NOT QUORVANE_RELEASE_BUNDLES MATCHES "(^|;)clap\\|")
+    list(APPEND QUORVANE_RELEASE_BUNDLES "clap|$<TARGET_FILE:Quorvane_CLAP>")
+endif()
+
+foreach(entry IN LISTS QUORVANE_RELEASE_BUNDLES)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 folder)
+    list(GET entry 1 bundle)
+    # A VST3 or LV2 bundle is a folder; a CLAP on Linux is one file.
+    if(folder STREQUAL "clap")
+        install(FILES "${bundle}" DESTINATION lib/${folder} COMPONENT quorvane)
+    else()
+        install(DIRECTORY "${bundle}" DESTINATION lib/${folder} COMPONENT quorvane
+                USE_SOURCE_PERMISSIONS)
+    endif()
+endforeach()
+
+if(TARGET quorvane-render)
+    install(TARGETS quorvane-render RUNTIME DESTINATION bin COMPONENT quorvane)
+endif()
+install(FILES README.md LICENSE THIRD_PARTY_NOTICES DESTINATION share/doc/quorvane COMPONENT quorvane)
