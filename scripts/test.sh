@@ -93,10 +93,27 @@ check_without_test_frameworks() {
     done
 }
 
+# The release, made by scripts/package.sh from a clean build and installed as a user installs
+# it (packaging/check-install.sh), once, after the first JUCE's tests. Only a build with JUCE from
+# source is a release: Debian's JUCE links the system's image libraries.
+test_release() {
+    local choice="$1"
+    local build_dir="${QUORVANE_TEST_BUILD_DIR:-$QUORVANE_ROOT/build/test}-package"
+    QUORVANE_PACKAGE_BUILD_DIR="$build_dir" QUORVANE_PACKAGE_JUCE="$choice" bash "$QUORVANE_ROOT/scripts/package.sh"
+    bash "$QUORVANE_ROOT/packaging/check-install.sh" "$build_dir/dist"
+}
+
 QUORVANE_TESTED=()
 first=yes
 for choice in "${choices[@]}"; do
     test_with "$choice" "$first"
+    if [ "$first" = yes ]; then
+        if [[ "${QUORVANE_TESTED[-1]}" == *"from the installed package"* ]]; then
+            say "no release made: it is built with JUCE from source, and these tests used the installed JUCE"
+        else
+            timed "release: package and install" test_release "$choice"
+        fi
+    fi
     first=no
 done
 timed "configure without the test frameworks" check_without_test_frameworks "${choices[-1]}"

@@ -8,6 +8,9 @@ export CMAKE_BUILD_PARALLEL_LEVEL="$QUORVANE_JOBS"
 # Builds with debug information (juceaide, the sanitizer build) may share ccache's results between
 # build folders; only the compile directory recorded in their debug information differs.
 export CCACHE_NOHASHDIR=1
+# Paths inside the project are hashed relative to the build folder, so the release build finds
+# the test build's results.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QUORVANE_ROOT}"
 
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -19,9 +22,10 @@ QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-cer
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
 # tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
 # lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv) and a
-# JACK server for jalv.
+# JACK server for jalv; the tools that make and check the Debian package.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2)
+    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2
+    dpkg-dev fakeroot lintian)
 
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
 # source tree, QUORVANE_JUCE is auto (the default), source or installed.
