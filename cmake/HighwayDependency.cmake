@@ -35,7 +35,7 @@ elseif(QUORVANE_HIGHWAY STREQUAL "bundled")
     set(HWY_ENABLE_CONTRIB OFF CACHE BOOL "" FORCE) # contrib/math is header-only
     set(HWY_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
     set(HWY_FORCE_STATIC_LIBS ON CACHE BOOL "" FORCE)
-    # Our warnings are for our code: Highway's own sources are built as released.
+    # Highway's own sources are built as released.
     set(HWY_WARNINGS_ARE_ERRORS OFF CACHE BOOL "" FORCE)
     FetchContent_Declare(highway
         GIT_REPOSITORY https://github.com/google/highway.git
@@ -48,6 +48,10 @@ elseif(QUORVANE_HIGHWAY STREQUAL "bundled")
     endif()
     # Highway's test library is for Highway's own tests.
     set_target_properties(hwy_test PROPERTIES EXCLUDE_FROM_ALL ON)
+    # Its headers are seen as system headers, as an installed Highway's are: our warnings are for
+    # our code.
+    get_target_property(QUORVANE_HIGHWAY_INCLUDES hwy INTERFACE_INCLUDE_DIRECTORIES)
+    set_target_properties(hwy PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${QUORVANE_HIGHWAY_INCLUDES}")
     if(FETCHCONTENT_SOURCE_DIR_HIGHWAY)
         set(QUORVANE_HIGHWAY_ORIGIN "the source tree ${FETCHCONTENT_SOURCE_DIR_HIGHWAY}, linked statically")
     else()
