@@ -74,6 +74,16 @@ printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n'
     "$version" "$version" "$maintainer" "$(date -R -d "@${SOURCE_DATE_EPOCH:-$(git -C "$QUORVANE_ROOT" log -1 --format=%ct 2>/dev/null || date +%s)}")" \
     | gzip -9n > "$doc/changelog.gz"
 chmod 0644 "$doc"/*
+# The tool's manual page, made from its own --help so that the two always agree.
+man="$root/usr/share/man/man1"
+mkdir -p "$man"
+{
+    printf '.TH QUORVANE-RENDER 1 "" "quorvane %s" "User Commands"\n.SH NAME\n' "$version"
+    printf 'quorvane-render \\- render audio files through the Quorvane plug-in\n.SH DESCRIPTION\n.nf\n'
+    "$root/usr/bin/quorvane-render" --help | sed -e 's/\\/\\e/g' -e "s/^[.']/\\\\\&&/"
+    printf '.fi\n'
+} | gzip -9n > "$man/quorvane-render.1.gz"
+chmod 0644 "$man/quorvane-render.1.gz"
 
 # Depends: what dpkg-shlibdeps reads from the binaries, against the packages of this system.
 shlibs="$work/shlibs"
