@@ -27,7 +27,7 @@ as_user() { env -i HOME="$scratch/home" PATH=/usr/bin:/bin "$@"; }
 # nothing was loaded from the project's tree.
 render_with() {
     local tool="$1" expected="$2" log="$scratch/loader.log"
-    as_user "$tool" --make-example "$scratch/example.wav" --force >/dev/null
+    as_user "$tool" --make-example "$scratch/example.wav" --force >/dev/null 2>&1 || die "$tool could not make the example material"
     as_user LD_DEBUG=files "$tool" "$scratch/example.wav" "$scratch/rendered.wav" --force --set orvalume=70 \
         >/dev/null 2>"$log" || { grep -v 'file=\|^ *[0-9]*:\s*$' "$log" >&2; die "$tool failed to render"; }
     grep -q "file=$expected/Quorvane.vst3/Contents/[^/]*/Quorvane.so .*dynamically loaded" "$log" \
@@ -44,7 +44,7 @@ grep -q "\"Version\": \"$version\"" "$unpacked/Quorvane.vst3/Contents/Resources/
     || die "the VST3 bundle does not say version $version"
 render_with "$unpacked/quorvane-render" "$unpacked"
 # lilv takes every entry of the folder for a bundle and says so for the files that are not.
-as_user LV2_PATH="$unpacked" lv2ls 2>/dev/null | grep -qxF "$uri" || die "lv2ls does not find the unpacked LV2 bundle"
+grep -qxF "$uri" <<< "$(as_user LV2_PATH="$unpacked" lv2ls 2>/dev/null)" || die "lv2ls does not find the unpacked LV2 bundle"
 
 if dpkg-query -W -f='${Status}' quorvane 2>/dev/null | grep -q "install ok installed"; then
     say "a quorvane package is installed on this machine already: left alone, the Debian package is not tried"
@@ -57,9 +57,16 @@ say "the Debian package, installed with dpkg"
 trap '"${sudo[@]}" dpkg -r quorvane >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 [ "$(dpkg-query -W -f='${Version}' quorvane)" = "$version" ] || die "dpkg does not list quorvane $version"
 mapfile -t installed < <(dpkg -L quorvane | while read -r path; do [ -d "$path" ] || echo "$path"; done)
+# Every bundle of the archive is installed where its hosts look.
+for bundle in "$unpacked"/Quorvane.*; do
+    [ -e "/usr/lib/${bundle##*.}/${bundle##*/}" ] || die "the Debian package installed no /usr/lib/${bundle##*.}/${bundle##*/}"
+done
 render_with /usr/bin/quorvane-render /usr/lib/vst3
-as_user lv2ls | grep -qxF "$uri" || die "lv2ls does not find the installed LV2 plug-in"
-as_user lv2info "$uri" | grep -q "/usr/lib/lv2/Quorvane.lv2/" || die "lv2info does not find the LV2 plug-in in /usr/lib/lv2"
+# The listings are read whole first: grep -q stops at the first match, and with pipefail the
+# writer's broken pipe would count as a failure.
+grep -qxF "$uri" <<< "$(as_user lv2ls)" || die "lv2ls does not find the installed LV2 plug-in"
+grep -q "Bundle: *file:///usr/lib/lv2/Quorvane.lv2/" <<< "$(as_user lv2info "$uri")" \
+    || die "lv2info does not find the LV2 plug-in in /usr/lib/lv2"
 
 say "removed with dpkg -r"
 "${sudo[@]}" dpkg -r quorvane >/dev/null
