@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the release in DIST as a user would and checks that it works from there: the archive
 # unpacked into an empty folder, run with nothing of the build tree reachable; then the Debian
-# package installed with dpkg, the plug-ins found where hosts look and the render tool run from
+# package installed with apt (dpkg), the plug-ins found where hosts look and the render tool run from
 # /usr/bin, and removed again without a trace.
 #
 #   bash packaging/check-install.sh DIST
@@ -52,9 +52,15 @@ if dpkg-query -W -f='${Status}' quorvane 2>/dev/null | grep -q "install ok insta
 fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-say "the Debian package, installed with dpkg"
-"${sudo[@]}" dpkg -i "$deb" >/dev/null
-trap '"${sudo[@]}" dpkg -r quorvane >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+# Through apt, as the README tells users, which runs dpkg -i and dpkg -r, waiting for the package
+# database while another install holds it.
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@" >"$scratch/apt.log" 2>&1 \
+        || { cat "$scratch/apt.log" >&2; return 1; }
+}
+say "the Debian package, installed with apt"
+apt_get install "$deb"
+trap 'apt_get remove quorvane || true; rm -rf "$scratch"' EXIT
 [ "$(dpkg-query -W -f='${Version}' quorvane)" = "$version" ] || die "dpkg does not list quorvane $version"
 mapfile -t installed < <(dpkg -L quorvane | while read -r path; do [ -d "$path" ] || echo "$path"; done)
 # Every bundle of the archive is installed where its hosts look.
@@ -68,9 +74,10 @@ grep -qxF "$uri" <<< "$(as_user lv2ls)" || die "lv2ls does not find the installe
 grep -q "Bundle: *file:///usr/lib/lv2/Quorvane.lv2/" <<< "$(as_user lv2info "$uri")" \
     || die "lv2info does not find the LV2 plug-in in /usr/lib/lv2"
 
-say "removed with dpkg -r"
-"${sudo[@]}" dpkg -r quorvane >/dev/null
+say "removed with apt"
+apt_get remove quorvane
+trap 'rm -rf "$scratch"' EXIT
 for path in "${installed[@]}" /usr/lib/vst3/Quorvane.vst3 /usr/lib/lv2/Quorvane.lv2 /usr/lib/clap/Quorvane.clap /usr/share/doc/quorvane; do
-    [ ! -e "$path" ] || die "$path is left after dpkg -r"
+    [ ! -e "$path" ] || die "$path is left after the removal"
 done
 say "the release installs, runs and uninstalls (${#installed[@]} files)"
