@@ -1,12 +1,13 @@
 # What a release ships and where a system install puts it: every plug-in bundle the build makes,
 # the render tool, and the licence texts. The packages (scripts/package.sh), the install test and
-# the test of what the binaries link all take the list from these rules, so a format added to
-# the build is shipped and checked once it is listed in QUORVANE_RELEASE_BUNDLES.
+# the test of what the binaries link all take the list from these rules, so a bundle is shipped
+# and checked once it is in QUORVANE_RELEASE_BUNDLES; the VST3, LV2 and CLAP targets put theirs
+# there by themselves.
 include_guard(GLOBAL)
 
 # Bundles as "destination folder|bundle path" pairs: the folders where hosts look on Linux
-# (lib/vst3, lib/lv2, lib/clap under the prefix, never a multiarch library folder). A format whose bundle comes from another target
-# appends its own pair before this file is included.
+# (lib/vst3, lib/lv2, lib/clap under the prefix, never a multiarch library folder). A format whose
+# bundle comes from another target appends its own pair before this file is included.
 if(TARGET Quorvane_VST3)
     get_target_property(QUORVANE_VST3_BUNDLE Quorvane_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     list(APPEND QUORVANE_RELEASE_BUNDLES "vst3|${QUORVANE_VST3_BUNDLE}")
@@ -16,15 +17,19 @@ if(TARGET Quorvane_LV2 AND NOT QUORVANE_RELEASE_BUNDLES MATCHES "(^|;)lv2\\|")
     list(APPEND QUORVANE_RELEASE_BUNDLES "lv2|${QUORVANE_LV2_BUNDLE}")
 endif()
 if(TARGET Quorvane_CLAP AND NOT QUORVANE_RELEASE_BUNDLES MATCHES "(^|;)clap\\|")
-    list(APPEND QUORVANE_RELEASE_BUNDLES "clap|$<TARGET_FILE:Quorvane_CLAP>")
+    if(APPLE)
+        list(APPEND QUORVANE_RELEASE_BUNDLES "clap|$<TARGET_BUNDLE_DIR:Quorvane_CLAP>")
+    else()
+        list(APPEND QUORVANE_RELEASE_BUNDLES "clap|$<TARGET_FILE:Quorvane_CLAP>")
+    endif()
 endif()
 
 foreach(entry IN LISTS QUORVANE_RELEASE_BUNDLES)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 folder)
     list(GET entry 1 bundle)
-    # A VST3 or LV2 bundle is a folder; a CLAP on Linux is one file.
-    if(folder STREQUAL "clap")
+    # A VST3 or LV2 bundle is a folder, and so is a CLAP on macOS; elsewhere a CLAP is one file.
+    if(folder STREQUAL "clap" AND NOT APPLE)
         install(FILES "${bundle}" DESTINATION lib/${folder} COMPONENT quorvane)
     else()
         install(DIRECTORY "${bundle}" DESTINATION lib/${folder} COMPONENT quorvane
