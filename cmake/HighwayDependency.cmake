@@ -42,6 +42,10 @@ elseif(QUORVANE_HIGHWAY STREQUAL "bundled")
         GIT_TAG ${QUORVANE_HIGHWAY_TAG}
         GIT_SHALLOW TRUE)
     set(FETCHCONTENT_UPDATES_DISCONNECTED_HIGHWAY ON CACHE BOOL "Do not look for updates of the fetched Highway tag")
+    if(NOT FETCHCONTENT_SOURCE_DIR_HIGHWAY AND NOT EXISTS "${FETCHCONTENT_BASE_DIR}/highway-src/hwy/highway.h")
+        message(STATUS "Quorvane: fetching Highway ${QUORVANE_HIGHWAY_TAG} from GitHub; without network, give a source tree "
+                       "with -DFETCHCONTENT_SOURCE_DIR_HIGHWAY=PATH or take the installed one with -DQUORVANE_HIGHWAY=installed")
+    endif()
     FetchContent_MakeAvailable(highway)
     if(NOT TARGET hwy::hwy)
         add_library(hwy::hwy ALIAS hwy)
