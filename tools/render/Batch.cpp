@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -89,18 +91,26 @@ int renderBatch (const RenderOptions& options)
         say ("rendering " + juce::String (files) + (files == 1 ? " file" : " files") + " into " + folder.getFullPathName() + ", "
              + juce::String (jobs) + " at a time");
 
-    // Each job runs this tool on one file: the plug-in's VST3 hosting does its state and
-    // preparation on the message thread, one per process, and a crash takes one file only.
+    // Each job runs this tool on one file. JUCE's VST3 hosting prepares a plug-in and moves its
+    // state and parameter texts on the message thread, under the message manager's lock, so
+    // jobs sharing one process would wait on each other there (and on a message loop the tool
+    // does not run); a process each renders truly at once, and a crash costs one file only.
     const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     auto jobOptions = options;
     jobOptions.quiet = true;
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
+    struct Finished
+    {
+        int file;
+        platform::ChildOutcome outcome;
+        double seconds;
+    };
     std::atomic<int> nextFile { 0 };
-    std::mutex reporting;
-    int finished = 0, failed = 0;
-    const auto counterWidth = juce::String (files).length();
+    std::mutex finishing;
+    std::condition_variable fileFinished;
+    std::deque<Finished> toReport;
 
     const auto job = [&]
     {
@@ -108,26 +118,40 @@ int renderBatch (const RenderOptions& options)
         for (int i; (i = nextFile++) < files;)
         {
             const auto fileStarted = Clock::now();
-            const auto outcome = platform::runChildProcess (tool, singleRenderArguments (jobOptions, options.inputs[i], outputs[i]));
+            auto outcome = platform::runChildProcess (tool, singleRenderArguments (jobOptions, options.inputs[i], outputs[i]));
             const auto seconds = std::chrono::duration<double> (Clock::now() - fileStarted).count();
-            const auto succeeded = outcome.exitCode == 0 && outcome.signal == 0;
-
-            const std::lock_guard<std::mutex> lock { reporting };
-            ++finished;
-            failed += succeeded ? 0 : 1;
-            const auto mark = "[" + juce::String (finished).paddedLeft (' ', counterWidth) + "/" + juce::String (files) + "] "
-                              + options.inputs[i].getFileName() + ": ";
-            auto lines = jobLines (mark, outcome);
-            if (succeeded && ! options.quiet)
-                lines.add (mark + "done in " + juce::String (seconds, 2) + " s");
-            for (const auto& line : lines)
-                say (line);
-            std::fflush (stderr);
+            const std::lock_guard<std::mutex> lock { finishing };
+            toReport.push_back ({ i, std::move (outcome), seconds });
+            fileFinished.notify_one();
         }
     };
     std::vector<std::thread> workers;
     for (int j = 0; j < jobs; ++j)
         workers.emplace_back (job);
+
+    // The lines are written here, on the thread that takes the signals: a reader of standard
+    // error that goes away (SIGPIPE) stops the batch as it stops a single render.
+    int failed = 0;
+    const auto counterWidth = juce::String (files).length();
+    for (int finished = 1; finished <= files; ++finished)
+    {
+        std::unique_lock<std::mutex> lock { finishing };
+        fileFinished.wait (lock, [&] { return ! toReport.empty(); });
+        const auto done = std::move (toReport.front());
+        toReport.pop_front();
+        lock.unlock();
+
+        const auto succeeded = done.outcome.exitCode == 0 && done.outcome.signal == 0;
+        failed += succeeded ? 0 : 1;
+        const auto mark = "[" + juce::String (finished).paddedLeft (' ', counterWidth) + "/" + juce::String (files) + "] "
+                          + options.inputs[done.file].getFileName() + ": ";
+        auto lines = jobLines (mark, done.outcome);
+        if (succeeded && ! options.quiet)
+            lines.add (mark + "done in " + juce::String (done.seconds, 2) + " s");
+        for (const auto& line : lines)
+            say (line);
+        std::fflush (stderr);
+    }
     for (auto& worker : workers)
         worker.join();
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <spawn.h>
 #include <string>
@@ -124,10 +125,15 @@ ChildOutcome runChildProcess (const juce::File& executable, const juce::StringAr
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
-    // Close-on-exec, so that no other job's child holds this pipe open.
+    // The pipe is made close-on-exec before any other job starts a child, so that no other
+    // child holds it open (its reader would never see the end). macOS has no pipe2.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> startingAlone { starting };
     int errorPipe[2];
-    if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
+    if (::pipe (errorPipe) != 0)
         return { -1, 0, "cannot start a render: " + juce::String (std::strerror (errno)) };
+    for (const auto end : errorPipe)
+        ::fcntl (end, F_SETFD, FD_CLOEXEC);
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init (&actions);
@@ -154,6 +160,7 @@ ChildOutcome runChildProcess (const juce::File& executable, const juce::StringAr
     ::posix_spawn_file_actions_destroy (&actions);
     ::posix_spawnattr_destroy (&attributes);
     ::close (errorPipe[1]);
+    startingAlone.unlock();
 
     ChildOutcome outcome;
     if (spawnError != 0)
