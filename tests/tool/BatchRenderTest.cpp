@@ -129,6 +129,12 @@ TEST_F (BatchRender, RefusesAWrongBatchBeforeRenderingAnyFile)
         expectOneErrorLine (result, c.mentions);
         EXPECT_EQ (names ("in"), inBefore) << c.folder;
     }
+
+    // One line, not one for each file.
+    const auto missingPlugin = Child ({ "in/a.wav", "in/b.wav", "-o", "out", "--force", "--plugin", "nowhere/Quorvane.vst3" }, folder).wait();
+    EXPECT_EQ (missingPlugin.exitCode, 1);
+    expectOneErrorLine (missingPlugin, "cannot load the plug-in");
+    EXPECT_EQ (names ("out"), before);
 }
 
 // A signal to the batch stops every job, and each removes its temporary file. Ctrl-C reaches the

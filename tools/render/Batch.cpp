@@ -83,6 +83,7 @@ int renderBatch (const RenderOptions& options)
     const auto outputs = batchOutputs (options);
     for (int i = 0; i < outputs.size(); ++i)
         checkRequest (optionsForFile (options, options.inputs[i], outputs[i]));
+    checkPluginLoads (options);
 
     const auto files = options.inputs.size();
     const auto cores = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));

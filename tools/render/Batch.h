@@ -12,8 +12,8 @@ juce::Array<juce::File> batchOutputs (const RenderOptions& options);
 
 // Renders every IN of a batch, each in a process of its own running this tool on that one file,
 // `options.jobs` (or one per core) at a time, with one line on standard error for each finished
-// file. Anything that would refuse one file's render before reading it refuses the whole batch
-// before any is rendered. Returns the exit code: 0 when every file was rendered, 1 when any
+// file. Anything that would refuse one file's render before reading it, and a plug-in that does
+// not load, refuse the whole batch before any file is rendered. Returns the exit code: 0 when every file was rendered, 1 when any
 // failed (the others are rendered all the same).
 int renderBatch (const RenderOptions& options);
 } // namespace quorvane::render

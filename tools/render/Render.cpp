@@ -383,6 +383,11 @@ void checkRequest (const RenderOptions& options)
         checkSnapshotPossible();
 }
 
+void checkPluginLoads (const RenderOptions& options)
+{
+    loadPlugin (options, 48000.0);
+}
+
 juce::File defaultPluginBundle()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);

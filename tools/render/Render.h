@@ -14,6 +14,9 @@ int runTool (const juce::StringArray& arguments, const juce::String& version);
 // usage error or failure that the render would end with.
 void checkRequest (const RenderOptions& options);
 
+// Throws the failure that a render would end with when the plug-in cannot be loaded.
+void checkPluginLoads (const RenderOptions& options);
+
 // Where the plug-in is installed for the current user.
 juce::File defaultPluginBundle();
 } // namespace quorvane::render
