@@ -183,3 +183,33 @@ TEST_F (BatchRender, AnInterruptedBatchLeavesNoTemporaryFileAndNoPartialOut)
         EXPECT_FALSE (file ("out/l4.wav").exists()) << what;
     }
 }
+
+// A job that crashes (a plug-in fault, say) costs its own file only.
+TEST_F (BatchRender, AJobThatCrashesFailsItsFileOnly)
+{
+    for (auto* name : { "in/l1.wav", "in/l2.wav" })
+        writeAudio (file (name), 2, 16, 48000.0, 60.0);
+    const Child batch { { "in/l1.wav", "in/l2.wav", "-o", "out", "--jobs", "2", "--block", "4", "--plugin", bundle.getFullPathName() }, folder };
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (juce::Time::getMillisecondCounter() < deadline && file ("out").findChildFiles (juce::File::findFiles, false, ".*.part-*").size() < 2)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    // The jobs are the batch's children, each listed under the thread that started it.
+    int job = 0;
+    for (const auto& thread : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (batch.processId()) + "/task"), false, "*",
+                                                            juce::File::findDirectories))
+        if (const auto first = thread.getFile().getChildFile ("children").loadFileAsString().getIntValue(); first > 0)
+            job = first;
+    if (job > 0)
+        ::kill (job, SIGSEGV);
+    const auto result = batch.wait();
+    if (job <= 0)
+        GTEST_SKIP() << "no /proc to find the jobs in";
+
+    EXPECT_EQ (result.exitCode, 1) << result.err;
+    EXPECT_EQ (linesContaining (result.err, ": error: the render was ended by signal " + juce::String (SIGSEGV)), 1) << result.err;
+    EXPECT_EQ (linesContaining (result.err, ": done in "), 1) << result.err;
+    const auto left = names ("out");
+    ASSERT_EQ (left.size(), 1) << left.joinIntoString (" ");
+    EXPECT_EQ (readAudio (file ("out").getChildFile (left[0])).samples.getNumSamples(), 60 * 48000);
+}

@@ -103,6 +103,7 @@ public:
         timeLimit = setup.timeLimitSeconds;
     }
 
+    pid_t processId() const noexcept { return pid; }
     void sendSignal (int signalNumber) const { ::kill (pid, signalNumber); }
     // To the child and everything it started, as a terminal sends Ctrl-C (needs ownProcessGroup).
     void sendSignalToGroup (int signalNumber) const { ::kill (-pid, signalNumber); }
