@@ -25,21 +25,13 @@ BitDepth bitDepthArgument (const juce::String& text)
     throw usageError ("--bits takes 16, 24 or 32f, not \"" + text + "\"");
 }
 
-int blockArgument (const juce::String& text)
+// A count from 1 to `largest`, in plain digits: --block 512, --jobs 4.
+int countArgument (const juce::String& text, const char* option, const char* ofWhat, int largest)
 {
     const auto digits = text.trim();
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 6
-        || digits.getIntValue() < 1 || digits.getIntValue() > largestBlock)
-        throw usageError ("--block takes a number of samples from 1 to " + juce::String (largestBlock) + ", not \"" + text + "\"");
-    return digits.getIntValue();
-}
-
-int jobsArgument (const juce::String& text)
-{
-    const auto digits = text.trim();
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 4
-        || digits.getIntValue() < 1 || digits.getIntValue() > mostJobs)
-        throw usageError ("--jobs takes a number of files to render at once from 1 to " + juce::String (mostJobs) + ", not \"" + text + "\"");
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > juce::String (largest).length()
+        || digits.getIntValue() < 1 || digits.getIntValue() > largest)
+        throw usageError (juce::String (option) + " takes a number of " + ofWhat + " from 1 to " + juce::String (largest) + ", not \"" + text + "\"");
     return digits.getIntValue();
 }
 
@@ -138,7 +130,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
         else if (name == "-o" || name == "--out-dir")
             outputFolder = pathArgument (value());
         else if (name == "-j" || name == "--jobs")
-            jobs = jobsArgument (value());
+            jobs = countArgument (value(), "--jobs", "files to render at once", mostJobs);
         else if (name == "--plugin")
             options.plugin = pathArgument (value());
         else if (name == "--state")
@@ -154,7 +146,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
         else if (name == "--bits")
             options.bits = bitDepthArgument (value());
         else if (name == "--block")
-            options.blockSize = blockArgument (value());
+            options.blockSize = countArgument (value(), "--block", "samples", largestBlock);
         else if (name == "--make-example")
             example = pathArgument (value());
         else
