@@ -19,13 +19,6 @@ namespace quorvane::render
 {
 namespace
 {
-const juce::String toolPrefix = "quorvane-render: ";
-
-void say (const juce::String& line)
-{
-    std::fprintf (stderr, "%s%s\n", toolPrefix.toRawUTF8(), line.toRawUTF8());
-}
-
 RenderOptions optionsForFile (const RenderOptions& batch, const juce::File& input, const juce::File& output)
 {
     auto one = batch;
@@ -45,8 +38,8 @@ juce::StringArray jobLines (const juce::String& mark, const platform::ChildOutco
     bool saidWhy = false;
     for (auto& line : lines)
     {
-        if (line.startsWith (toolPrefix))
-            line = line.substring (toolPrefix.length());
+        if (line.startsWith (linePrefix))
+            line = line.substring (juce::String (linePrefix).length());
         saidWhy = saidWhy || line.startsWith ("error: ");
         line = mark + line;
     }

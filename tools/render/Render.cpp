@@ -31,11 +31,6 @@ constexpr double snapshotSeconds = 0.5;
 // The plug-in's own states are a few hundred bytes.
 constexpr size_t largestStateFile = 1 << 20;
 
-void say (const juce::String& line)
-{
-    std::fprintf (stderr, "quorvane-render: %s\n", line.toRawUTF8());
-}
-
 // A bar on standard error, redrawn in place at most ten times a second.
 class ProgressBar
 {
