@@ -89,8 +89,9 @@ TEST_F (RenderTool, RendersMonoAsIdenticalLeftAndRightAndSaysSo)
 
 TEST_F (RenderTool, TakesValuesAsTheirTextsAndReportsWhatThePluginMadeOfThem)
 {
+    // --set takes one pair or several, and may come again.
     const auto result = render ({ "in.wav", "out.wav", "--report", "report.json", "--set", "orvalume=70", "--set", "rainbow=true",
-                                  "--set", "width=42.5%", "--set", "mono_below=100Hz", "--set", "glue=0", "--set", "depth = 12.34" });
+                                  "width=42.5%", "mono_below=100Hz", "--set", "glue=0", "depth = 12.34" });
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     const auto parameters = reportOf ("report.json")["parameters"];
@@ -435,6 +436,14 @@ TEST_F (RenderTool, ListsTheNineParametersWithTheirTexts)
         EXPECT_TRUE (result.out.contains ("\n" + juce::String (id) + " ")) << id;
     EXPECT_TRUE (result.out.contains ("ORIGINAL, 20.0 Hz .. 500.0 Hz")) << result.out;
     EXPECT_TRUE (result.out.contains ("0.0% .. 100.0%")) << result.out;
+}
+
+TEST_F (RenderTool, PrintsTheProjectsVersion)
+{
+    const auto result = render ({ "--version" });
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.out, "quorvane-render " QUORVANE_EXPECTED_VERSION "\n");
+    EXPECT_EQ (result.err, "");
 }
 
 TEST_F (RenderTool, MakesItsOwnExampleMaterial)

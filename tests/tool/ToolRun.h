@@ -36,6 +36,7 @@ struct ChildSetup
     rlim_t addressSpaceLimit = 0;   // bytes; 0 for none
     juce::String display;           // DISPLAY for the child; empty to keep the test's own
     double timeLimitSeconds = 120;  // then the child is killed, so a hang fails the test instead of stalling it
+    bool ownProcessGroup = false;   // as a shell starts a job, so that sendSignalToGroup is a Ctrl-C
 };
 
 struct Finished
@@ -71,6 +72,8 @@ public:
             ::dup2 (::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
             ::dup2 (terminal >= 0 ? terminal : ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
             ::chdir (folder.getFullPathName().toRawUTF8());
+            if (setup.ownProcessGroup)
+                ::setpgid (0, 0);
             if (setup.withoutDisplay)
                 ::unsetenv ("DISPLAY");
             if (setup.display.isNotEmpty())
@@ -93,12 +96,17 @@ public:
             ::execv (argv[0], argv.data());
             ::_exit (127);
         }
+        if (setup.ownProcessGroup)
+            ::setpgid (pid, pid);  // also here, so that the group exists before fork returns
         if (terminal >= 0)
             ::close (terminal);
         timeLimit = setup.timeLimitSeconds;
     }
 
+    pid_t processId() const noexcept { return pid; }
     void sendSignal (int signalNumber) const { ::kill (pid, signalNumber); }
+    // To the child and everything it started, as a terminal sends Ctrl-C (needs ownProcessGroup).
+    void sendSignalToGroup (int signalNumber) const { ::kill (-pid, signalNumber); }
 
     Finished wait() const
     {
@@ -221,11 +229,12 @@ protected:
         return Child (arguments, folder, setup).wait();
     }
 
-    // The names in the folder, so that a leftover temporary file shows up.
-    juce::StringArray names() const
+    // The names in the folder (or a folder in it), so that a leftover temporary file shows up.
+    juce::StringArray names (const juce::String& subfolder = {}) const
     {
         juce::StringArray found;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        const auto where = subfolder.isEmpty() ? folder : file (subfolder);
+        for (const auto& entry : juce::RangedDirectoryIterator (where, false, "*", juce::File::findFilesAndDirectories))
             found.add (entry.getFile().getFileName());
         found.sort (false);
         return found;

@@ -59,6 +59,8 @@ extern "C" void removePendingFiles()
 
 extern "C" void removePendingFilesAndStop (int signalNumber)
 {
+    // A batch's jobs first, so that each has removed its own files before this process ends.
+    platform::stopChildrenFromHandler (signalNumber);
     removePendingFiles();
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);

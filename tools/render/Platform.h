@@ -32,6 +32,28 @@ std::vector<int> stopSignals();
 // Ctrl-Break, a closed console, a logoff); the process then ends as it would have.
 void callOnConsoleStop (void (*cleanup)());
 
+// How a render in a process of its own ended, and what it wrote on standard error.
+struct ChildOutcome
+{
+    int exitCode = -1;   // when it exited
+    int signal = 0;      // when a signal ended it
+    juce::String errors;
+};
+
+// Runs `executable` with `arguments` and waits for it to end, with its standard output thrown
+// away and its standard error collected. Several threads may run children at once. A signal
+// that stops this process stops the children first (see stopChildrenFromHandler); a thread that
+// runs children must not take those signals itself (see keepStopSignalsFromThisThread).
+ChildOutcome runChildProcess (const juce::File& executable, const juce::StringArray& arguments);
+
+// Passes the signal on to every child that runChildProcess started and waits until each has
+// ended, so that each has removed its own pending files. Safe in a signal handler.
+void stopChildrenFromHandler (int signalNumber) noexcept;
+
+// Leaves the signals that stop the process to the other threads, so that the handler never
+// waits on the thread it interrupted.
+void keepStopSignalsFromThisThread();
+
 bool standardErrorIsTerminal();
 
 int processId();

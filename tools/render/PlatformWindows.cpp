@@ -74,6 +74,30 @@ void callOnConsoleStop (void (*cleanup)())
     ::SetConsoleCtrlHandler (cleanUpOnConsoleEvent, TRUE);
 }
 
+ChildOutcome runChildProcess (const juce::File& executable, const juce::StringArray& arguments)
+{
+    juce::StringArray commandLine { executable.getFullPathName() };
+    commandLine.addArray (arguments);
+    juce::ChildProcess child;
+    if (! child.start (commandLine, juce::ChildProcess::wantStdErr))
+        return { -1, 0, "cannot start a render of " + arguments[arguments.size() - 2] };
+    ChildOutcome outcome;
+    outcome.errors = child.readAllProcessOutput();
+    child.waitForProcessToFinish (-1);
+    outcome.exitCode = static_cast<int> (child.getExitCode());
+    return outcome;
+}
+
+// Ctrl-C, Ctrl-Break and a closed console reach every process on the console: each child
+// removes its own pending files.
+void stopChildrenFromHandler (int) noexcept
+{
+}
+
+void keepStopSignalsFromThisThread()
+{
+}
+
 bool standardErrorIsTerminal()
 {
     return ::_isatty (::_fileno (stderr)) != 0;

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "AudioInput.h"
+#include "Batch.h"
 #include "CommandLine.h"
 #include "ExampleMaterial.h"
 #include "ParameterText.h"
@@ -29,11 +30,6 @@ constexpr double progressFromSeconds = 5.0;
 constexpr double snapshotSeconds = 0.5;
 // The plug-in's own states are a few hundred bytes.
 constexpr size_t largestStateFile = 1 << 20;
-
-void say (const juce::String& line)
-{
-    std::fprintf (stderr, "quorvane-render: %s\n", line.toRawUTF8());
-}
 
 // A bar on standard error, redrawn in place at most ten times a second.
 class ProgressBar
@@ -263,12 +259,8 @@ juce::StringArray signalWarnings (const RenderFacts& facts, const Encoding& enco
 
 int render (const RenderOptions& options)
 {
+    checkRequest (options);
     const auto format = formatForExtension (options.output);
-    checkOutputs (options);
-    for (const auto& setting : options.settings)
-        checkParameterId (setting.first);
-    if (options.snapshot.has_value())
-        checkSnapshotPossible();
 
     AudioInput input { options.input };
     const auto& layout = input.layout();
@@ -376,6 +368,21 @@ int render (const RenderOptions& options)
 }
 } // namespace
 
+void checkRequest (const RenderOptions& options)
+{
+    formatForExtension (options.output);
+    checkOutputs (options);
+    for (const auto& setting : options.settings)
+        checkParameterId (setting.first);
+    if (options.snapshot.has_value())
+        checkSnapshotPossible();
+}
+
+void checkPluginLoads (const RenderOptions& options)
+{
+    loadPlugin (options, 48000.0);
+}
+
 juce::File defaultPluginBundle()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
@@ -400,7 +407,7 @@ juce::File defaultPluginBundle()
 #endif
 }
 
-int runTool (const juce::StringArray& arguments)
+int runTool (const juce::StringArray& arguments, const juce::String& version)
 {
     try
     {
@@ -408,6 +415,8 @@ int runTool (const juce::StringArray& arguments)
         switch (options.mode)
         {
             case RenderOptions::Mode::help: std::fputs (usageText().toRawUTF8(), stdout); return 0;
+            case RenderOptions::Mode::version: std::printf ("quorvane-render %s\n", version.toRawUTF8()); return 0;
+            case RenderOptions::Mode::batch: return renderBatch (options);
             case RenderOptions::Mode::listParameters: return listParameters (options);
             case RenderOptions::Mode::makeExample: return makeExample (options);
             case RenderOptions::Mode::render: return render (options);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace quorvane::render
@@ -23,6 +24,14 @@ public:
 
     const ExitCode code;
 };
+
+// Every line the tool writes on standard error starts so: errors, warnings, notes, progress.
+inline constexpr const char* linePrefix = "quorvane-render: ";
+
+inline void say (const juce::String& line)
+{
+    std::fprintf (stderr, "%s%s\n", linePrefix, line.toRawUTF8());
+}
 
 inline ToolError usageError (const juce::String& message) { return { ExitCode::usage, message }; }
 inline ToolError failure (const juce::String& message) { return { ExitCode::failure, message }; }

@@ -11,5 +11,5 @@ int main (int argc, char** argv)
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
-    return quorvane::render::runTool (arguments);
+    return quorvane::render::runTool (arguments, QUORVANE_VERSION);
 }
