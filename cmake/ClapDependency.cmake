@@ -7,6 +7,7 @@ include_guard(GLOBAL)
 include(FetchContent)
 
 set(QUORVANE_CLAP_JUCE_EXTENSIONS_REPOSITORY https://github.com/free-audio/clap-juce-extensions.git)
+# Fetched where no tree is given; CI builds from a tree given as FETCHCONTENT_SOURCE_DIR.
 set(QUORVANE_CLAP_JUCE_EXTENSIONS_COMMIT 4a6b3c50c2c766406e91aaff5056419025321435)
 
 if(FETCHCONTENT_SOURCE_DIR_CLAP-JUCE-EXTENSIONS
