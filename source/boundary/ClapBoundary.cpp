@@ -4,8 +4,10 @@
 // crashes the host, corrupts the plug-in's state, silences it for good or allocates on the audio
 // thread:
 //  - lifecycle calls out of order (process before activation, a second activation, deactivation
-//    while a block runs) and calls on the wrong thread are refused;
-//  - audio-thread calls never overlap each other or an activation: one flag, taken without waiting;
+//    while a block runs) are refused, and so are main-thread calls on another thread;
+//  - audio-thread calls never overlap each other or an activation: one flag, taken without waiting.
+//    Which thread makes them matters to nothing else, so they are not refused for it: a host whose
+//    thread check is wrong would otherwise go silent;
 //  - a block is handed on with one stereo input and one stereo output, at most as long as the
 //    activation allowed, with a missing input read as silence;
 //  - input events are handed on sanitised (see ClapEvents.h), and missing event lists replaced;
@@ -67,9 +69,6 @@ struct Instance
     {
         return threadCheck != nullptr ? threadCheck->is_main_thread (host) : std::this_thread::get_id() == creator;
     }
-
-    // Hosts without a thread check may process offline on any thread, their main thread too.
-    bool onAudioThread() const noexcept { return threadCheck == nullptr || threadCheck->is_audio_thread (host); }
 
     clap_plugin outer {};
     const clap_plugin* inner;
@@ -308,7 +307,7 @@ void deactivate (const clap_plugin* plugin) noexcept
 bool startProcessing (const clap_plugin* plugin) noexcept
 {
     auto* self = from (plugin);
-    if (self == nullptr || ! self->onAudioThread())
+    if (self == nullptr)
         return false;
     const ExclusiveUse use { *self };
     if (! use || ! self->active)
@@ -321,7 +320,7 @@ bool startProcessing (const clap_plugin* plugin) noexcept
 void stopProcessing (const clap_plugin* plugin) noexcept
 {
     auto* self = from (plugin);
-    if (self == nullptr || ! self->onAudioThread())
+    if (self == nullptr)
         return;
     const ExclusiveUse use { *self };
     if (! use || ! self->processing)
@@ -333,7 +332,7 @@ void stopProcessing (const clap_plugin* plugin) noexcept
 void reset (const clap_plugin* plugin) noexcept
 {
     auto* self = from (plugin);
-    if (self == nullptr || ! self->onAudioThread())
+    if (self == nullptr)
         return;
     const ExclusiveUse use { *self };
     if (use && self->active)
@@ -343,7 +342,7 @@ void reset (const clap_plugin* plugin) noexcept
 clap_process_status process (const clap_plugin* plugin, const clap_process* block) noexcept
 {
     auto* self = from (plugin);
-    if (self == nullptr || block == nullptr || ! self->onAudioThread())
+    if (self == nullptr || block == nullptr)
         return CLAP_PROCESS_ERROR;
     const ExclusiveUse use { *self };
     if (! use || ! self->processing)
@@ -472,14 +471,15 @@ bool textToValue (const clap_plugin* plugin, clap_id id, const char* display, do
     return true;
 }
 
-// Outside process: on the audio thread while active, otherwise on the main thread.
+// Outside process, on the audio thread while active, otherwise on the main thread; like process,
+// never at the same time as another audio-side call.
 void flush (const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out) noexcept
 {
     auto* self = from (plugin);
     if (self == nullptr || ! self->initialised || self->extensions.params == nullptr)
         return;
     const ExclusiveUse use { *self };
-    if (! use || ! (self->active ? self->onAudioThread() : self->onMainThread()))
+    if (! use)
         return;
     self->events.take (in, 1, self->parameters);
     self->extensions.params->flush (self->inner, self->events.list(), usableOutput (out));

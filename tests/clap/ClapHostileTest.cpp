@@ -494,16 +494,16 @@ TEST (ClapHostile, CallsOnTheWrongThread)
               onAnotherThread ([&] { s.raw()->deactivate (s.raw()); return true; });
               return ! refused (spoiltBlock (s, [] (auto&) {}));
           } },
-        { "process and start and stop off the audio thread", true,
+        { "process, stop and start on the main thread and on a stray one", true,
           [] (Scene& s) {
-              std::vector<float> left (maximumBlock), right (maximumBlock);
+              // Harmless one at a time: they run, on whichever thread (the overlap case is below).
+              std::vector<float> left (maximumBlock, 0.1f), right (maximumBlock, 0.1f);
               const InputEvents none;
               ClapInstance::Block block { left.data(), right.data(), maximumBlock, none.list() };
-              const bool processRefused = refused (s.raw()->process (s.raw(), &block.process));
+              const bool processed = ! refused (s.raw()->process (s.raw(), &block.process));
               s.raw()->stop_processing (s.raw());
-              const bool startRefused = onAnotherThread ([&] { return ! s.raw()->start_processing (s.raw()); });
-              const AudioThread audio;
-              return processRefused && startRefused && ! refused (s.raw()->process (s.raw(), &block.process));
+              const bool restarted = onAnotherThread ([&] { return s.raw()->start_processing (s.raw()); });
+              return processed && restarted && ! refused (s.raw()->process (s.raw(), &block.process));
           } },
         { "state, parameters and the editor off the main thread", true,
           [] (Scene& s) {
