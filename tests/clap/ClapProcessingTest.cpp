@@ -17,6 +17,7 @@
 namespace
 {
 using namespace quorvane::claptest;
+using testsignals::largestDifference;
 using testsignals::Stereo;
 namespace parameters = quorvane::parameters;
 
@@ -110,16 +111,6 @@ Stereo renderVst3 (Stereo signal, const std::vector<Change>& changes)
         std::copy_n (buffer.getReadPointer (1), n, signal.right.data() + start);
     }
     return signal;
-}
-
-float largestDifference (const Stereo& a, const Stereo& b)
-{
-    if (a.size() != b.size() || a.size() == 0)
-        return std::numeric_limits<float>::infinity();
-    float largest = 0.0f;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
-    return largest;
 }
 
 const Stereo& programme()
