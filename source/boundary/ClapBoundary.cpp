@@ -616,10 +616,7 @@ bool getResizeHints (const clap_plugin* plugin, clap_gui_resize_hints* hints) no
 {
     if (ready (plugin, &Extensions::gui) == nullptr || hints == nullptr)
         return false;
-    *hints = {};
-    hints->can_resize_horizontally = false;
-    hints->can_resize_vertically = false;
-    hints->preserve_aspect_ratio = false;
+    *hints = {}; // resizable neither way, so no aspect ratio to keep
     return true;
 }
 

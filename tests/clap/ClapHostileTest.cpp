@@ -295,7 +295,7 @@ TEST (ClapHostile, WrongFrameCountsAndBuffers)
     {
         return [spoil, mustRefuse] (Scene& s) { return refused (spoiltBlock (s, spoil)) == mustRefuse; };
     };
-    static float onlyDouble[maximumBlock];
+    static float separateInput[maximumBlock];
     static double* doubleChannels[2] {};
     expectEveryCaseSurvives ({
         { "more frames than the activation allowed", true, spoilt ([] (auto& b) { b.process.frames_count = 2 * maximumBlock; }, false) },
@@ -313,7 +313,7 @@ TEST (ClapHostile, WrongFrameCountsAndBuffers)
         { "a null input channel", true, spoilt ([] (auto& b) { b.inputChannels[0] = nullptr; }, false) },
         { "a mono input", true, spoilt ([] (auto& b) { b.input.channel_count = 1; }, false) },
         { "input and output on separate buffers", true,
-          spoilt ([] (auto& b) { b.inputChannels[0] = b.inputChannels[1] = onlyDouble; }, false) },
+          spoilt ([] (auto& b) { b.inputChannels[0] = b.inputChannels[1] = separateInput; }, false) },
         { "eight ports where one was declared", true,
           spoilt ([] (auto& b) { b.process.audio_inputs_count = b.process.audio_outputs_count = 8; b.process.audio_inputs = b.process.audio_outputs = nullptr; }, true) },
     });

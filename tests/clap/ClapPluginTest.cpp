@@ -211,8 +211,8 @@ TEST (ClapPlugin, StateRoundTripsThroughTheVst3sBlockForm)
 // stop processing around every transport pause.
 TEST (ClapPlugin, PlaysAgainAfterEachDeactivationAndStop)
 {
-    const Loaded loaded;
-    auto& plugin = const_cast<ClapInstance&> (loaded.instance);
+    Loaded loaded;
+    auto& plugin = loaded.instance;
     ASSERT_TRUE (plugin.ready());
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
