@@ -36,6 +36,22 @@ const clap_host_gui hostGui { [] (const clap_host*) {}, [] (const clap_host*, ui
                               [] (const clap_host*) { return false; }, [] (const clap_host*) { return false; },
                               [] (const clap_host*, bool) {} };
 
+const clap_host_timer_support hostTimers {
+    [] (const clap_host* host, uint32_t, clap_id* id)
+    {
+        auto& timers = static_cast<Host*> (host->host_data)->timers;
+        *id = static_cast<clap_id> (timers.size() + 1);
+        timers.push_back (*id);
+        return true;
+    },
+    [] (const clap_host* host, clap_id id)
+    {
+        auto& timers = static_cast<Host*> (host->host_data)->timers;
+        timers.erase (std::remove (timers.begin(), timers.end(), id), timers.end());
+        return true;
+    }
+};
+
 const void* getExtension (const clap_host*, const char* id)
 {
     if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)
@@ -50,6 +66,8 @@ const void* getExtension (const clap_host*, const char* id)
         return &hostLatency;
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
         return &hostGui;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &hostTimers;
     return nullptr;
 }
 } // namespace
@@ -89,6 +107,14 @@ Host::Host()
     host.request_restart = [] (const clap_host*) {};
     host.request_process = [] (const clap_host*) {};
     host.request_callback = [] (const clap_host*) {};
+}
+
+void Host::runTimers (const clap_plugin* plugin) const
+{
+    const auto* support = static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+    if (support != nullptr)
+        for (const auto id : timers)
+            support->on_timer (plugin, id);
 }
 
 InputEvents::InputEvents (std::vector<clap_event_param_value> given) : changes (std::move (given))

@@ -49,6 +49,9 @@ public:
 
     clap_host host {};
     int logged = 0; // messages the plug-in sent to the host's log
+    // The timers the plug-in asked for; its editor's event loop runs on them.
+    std::vector<clap_id> timers;
+    void runTimers (const clap_plugin*) const;
 };
 
 struct ParameterChange

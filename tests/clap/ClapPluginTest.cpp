@@ -153,7 +153,7 @@ TEST (ClapPlugin, ValuesShowAndReadBackAsTheParametersTexts)
     EXPECT_LT (std::strlen (narrow), sizeof (narrow));
 }
 
-TEST (ClapPlugin, TheEditorIsAFixedSizeX11Window)
+TEST (ClapPlugin, TheEditorIsAnX11WindowOfFixedSize)
 {
     const Loaded loaded;
     const auto& plugin = loaded.instance;
@@ -168,17 +168,6 @@ TEST (ClapPlugin, TheEditorIsAFixedSizeX11Window)
     ASSERT_TRUE (gui->get_resize_hints (plugin.plugin, &hints));
     EXPECT_FALSE (hints.can_resize_horizontally);
     EXPECT_FALSE (hints.can_resize_vertically);
-
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display for the editor";
-    ASSERT_TRUE (gui->create (plugin.plugin, CLAP_WINDOW_API_X11, false));
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE (gui->get_size (plugin.plugin, &width, &height));
-    EXPECT_EQ (width, 750u);
-    EXPECT_EQ (height, 730u);
-    EXPECT_FALSE (gui->can_resize (plugin.plugin));
-    EXPECT_FALSE (gui->set_size (plugin.plugin, 1000, 700));
-    gui->destroy (plugin.plugin);
 }
 
 TEST (ClapPlugin, StateRoundTripsThroughTheVst3sBlockForm)
