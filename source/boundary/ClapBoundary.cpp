@@ -159,10 +159,10 @@ const clap_output_events* usableOutput (const clap_output_events* events) noexce
     return events != nullptr && events->try_push != nullptr ? events : discardedOutputEvents();
 }
 
-// The extension keeps no count of its own of what it has already been through once per binary;
-// its first block formats a diagnostic message (an allocation) that it never writes out in a
-// release build. One silent sample at the first activation, on the main thread, takes that
-// allocation off the audio thread; re-preparing then clears the sample from every history.
+// The first block the extension processes in a loaded binary formats a diagnostic message (one
+// allocation), which a release build never writes out. One silent sample at the first activation,
+// on the main thread, takes that allocation off the audio thread; re-preparing then clears the
+// sample from every history.
 bool warmUpOnce (const clap_plugin& inner, double sampleRate, std::uint32_t minimumFrames, std::uint32_t maximumFrames) noexcept
 {
     static std::atomic<bool> warmedUp { false };
