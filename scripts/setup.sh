@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds Quorvane.vst3 (and on Linux Quorvane.lv2) in
-# Release and installs them where VST3 and LV2 hosts find them. QUORVANE_JUCE_SOURCE_DIR and
-# QUORVANE_JUCE choose the JUCE to build with (see "JUCE" in the README).
+# The main job: installs what is missing, builds Quorvane.vst3, Quorvane.clap (and on Linux
+# Quorvane.lv2) in Release and installs them where VST3, CLAP and LV2 hosts find them.
+# QUORVANE_JUCE_SOURCE_DIR and QUORVANE_JUCE choose the JUCE to build with (see "JUCE" in the
+# README), QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR the clap-juce-extensions tree (see "CLAP").
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 build_dir="${QUORVANE_BUILD_DIR:-$QUORVANE_ROOT/build/release}"
@@ -18,7 +19,7 @@ cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
 # Replaces an earlier copy of the bundle in the folder where hosts look for it.
 install_bundle() {
     local bundle="$1" destination="$2"
-    [ -d "$bundle" ] || die "the build produced no bundle at $bundle"
+    [ -e "$bundle" ] || die "the build produced nothing at $bundle"
     mkdir -p "$destination"
     rm -rf "${destination:?}/$(basename "$bundle")"
     cp -R "$bundle" "$destination/"
@@ -27,6 +28,8 @@ install_bundle() {
 
 artefacts="$build_dir/Quorvane_artefacts/Release"
 install_bundle "$artefacts/VST3/Quorvane.vst3" "$(vst3_install_dir)"
+# A single file on Linux and Windows, a bundle on macOS.
+install_bundle "$artefacts/CLAP/Quorvane.clap" "$(clap_install_dir)"
 # The LV2 plug-in is built on Linux only (see QUORVANE_BUILD_LV2).
 if [ "$(uname -s)" = Linux ]; then
     install_bundle "$artefacts/LV2/Quorvane.lv2" "$(lv2_install_dir)"

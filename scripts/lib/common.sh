@@ -42,6 +42,16 @@ if [ -n "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
     [ -f "$QUORVANE_HIGHWAY_SOURCE_DIR/hwy/highway.h" ] \
         || die "QUORVANE_HIGHWAY_SOURCE_DIR=$QUORVANE_HIGHWAY_SOURCE_DIR holds no Highway source tree"
     QUORVANE_HIGHWAY_SOURCE_DIR="$(cd "$QUORVANE_HIGHWAY_SOURCE_DIR" && pwd)"
+# clap-juce-extensions, which builds the CLAP: QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR names a tree of
+# the pinned commit (with its submodules), by default the shared one beside the project when there
+# is one; otherwise the configure fetches the commit.
+if [ -z "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ] && [ -d "$QUORVANE_ROOT/../shared/clap-juce-extensions/clap-libs/clap/include" ]; then
+    QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR="$QUORVANE_ROOT/../shared/clap-juce-extensions"
+fi
+if [ -n "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ]; then
+    [ -d "$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR/clap-libs/clap/include" ] \
+        || die "QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR=$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR holds no clap-juce-extensions tree with its submodules"
+    QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR="$(cd "$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR" && pwd)"
 fi
 
 # Installs whatever of the given Debian/Ubuntu packages is missing. Does nothing on other
@@ -98,6 +108,9 @@ configure() {
         options+=("-DFETCHCONTENT_SOURCE_DIR_JUCE=$QUORVANE_JUCE_SOURCE_DIR")
     fi
     [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ] || options+=("-DFETCHCONTENT_SOURCE_DIR_HIGHWAY=$QUORVANE_HIGHWAY_SOURCE_DIR")
+    if [ -n "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ]; then
+        options+=("-DFETCHCONTENT_SOURCE_DIR_CLAP-JUCE-EXTENSIONS=$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR")
+    fi
     if command -v ccache >/dev/null 2>&1; then
         options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
@@ -151,3 +164,11 @@ vst3_install_dir() {
 
 # Where LV2 hosts look for plug-ins of the current user.
 lv2_install_dir() { echo "$HOME/.lv2"; }
+
+# Where CLAP hosts look for plug-ins of the current user.
+clap_install_dir() {
+    case "$(uname -s)" in
+        Darwin) echo "$HOME/Library/Audio/Plug-Ins/CLAP" ;;
+        *) echo "$HOME/.clap" ;;
+    esac
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -41,6 +42,18 @@ struct Stereo
 };
 
 inline Stereo silence (size_t length) { return { std::vector<float> (length), std::vector<float> (length) }; }
+
+// The largest difference of two renders, sample by sample; infinite when their lengths differ or
+// one is empty (a render that failed).
+inline float largestDifference (const Stereo& a, const Stereo& b)
+{
+    if (a.size() != b.size() || a.size() == 0)
+        return std::numeric_limits<float>::infinity();
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
+    return largest;
+}
 
 inline float sine (float hz, double sampleRate, size_t index)
 {

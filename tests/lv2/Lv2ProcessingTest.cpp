@@ -15,6 +15,7 @@
 namespace
 {
 using namespace quorvane::lv2test;
+using testsignals::largestDifference;
 using testsignals::Stereo;
 
 constexpr double sampleRate = 48000.0;
@@ -99,16 +100,6 @@ Stereo renderVst3 (const Stereo& input, const std::vector<Change>& changes)
             std::copy_n (buffer.getReadPointer (0), n, left);
             std::copy_n (buffer.getReadPointer (1), n, right);
         });
-}
-
-float largestDifference (const Stereo& a, const Stereo& b)
-{
-    if (a.size() != b.size())
-        return std::numeric_limits<float>::infinity();
-    float largest = 0.0f;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
-    return largest;
 }
 
 const Stereo& programme()
