@@ -18,8 +18,6 @@ bool sameId (const TUID a, const TUID b) noexcept { return std::memcmp (a, b, si
 // The query by which a guard of ours knows another; no host or framework asks for it.
 constexpr TUID guardQuery { 'Q', 'r', 'v', 'n', '-', 'b', 'o', 'u', 'n', 'd', 'a', 'r', 'y', '-', 'g', 'd' };
 
-thread_local bool insideBlock = false;
-
 // The framework's controller tells its component where it is by sending its own address in a
 // message, which the component then uses as an object. A host that relays messages between the
 // two hands that message to the component's guard, which lets it through only with the address of
@@ -302,7 +300,7 @@ public:
         return shielded (tresult { kInternalError }, [&] () -> tresult {
             if (! isReadable (block))
                 return kInvalidArgument;
-            if (AudioGate::isInsideBlock())
+            if (gate.isInsideBlock())
                 return kResultFalse;
             const AudioGate::Block inside (gate);
             if (! inside.entered() || ! isSetUp || ! isActive || ! BlockPieces::fits (block))
@@ -335,7 +333,7 @@ private:
     tresult lifecycleCall (Call&& call) noexcept
     {
         return shielded (tresult { kInternalError }, [&] () -> tresult {
-            if (AudioGate::isInsideBlock())
+            if (gate.isInsideBlock())
                 return kResultFalse;
             const AudioGate::Lifecycle changing (gate);
             return call();
@@ -538,16 +536,18 @@ AudioGate::Block::Block (AudioGate& owner) noexcept : gate (owner)
 {
     gate.processing.store (true);
     isIn = ! gate.changing.load();
-    if (! isIn)
+    if (isIn)
+        gate.blockThread.store (std::this_thread::get_id());
+    else
         gate.processing.store (false);
-    insideBlock = isIn;
 }
 
 AudioGate::Block::~Block()
 {
-    if (isIn)
-        gate.processing.store (false);
-    insideBlock = false;
+    if (! isIn)
+        return;
+    gate.blockThread.store (std::thread::id {});
+    gate.processing.store (false);
 }
 
 AudioGate::Lifecycle::Lifecycle (AudioGate& owner) : gate (owner), oneAtATime (owner.lifecycle)
@@ -559,7 +559,10 @@ AudioGate::Lifecycle::Lifecycle (AudioGate& owner) : gate (owner), oneAtATime (o
 
 AudioGate::Lifecycle::~Lifecycle() { gate.changing.store (false); }
 
-bool AudioGate::isInsideBlock() noexcept { return insideBlock; }
+bool AudioGate::isInsideBlock() const noexcept
+{
+    return processing.load() && blockThread.load() == std::this_thread::get_id();
+}
 
 //==============================================================================
 GuardedObject::GuardedObject (FUnknown* frameworkObject) noexcept

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace quorvane::boundary
 {
@@ -67,10 +68,12 @@ public:
     };
 
     // A lifecycle call made from inside a block on the audio thread would wait for itself.
-    static bool isInsideBlock() noexcept;
+    bool isInsideBlock() const noexcept;
 
 private:
     std::atomic<bool> processing { false }, changing { false };
+    // Not thread_local: the first touch of a loaded object's thread-local storage allocates.
+    std::atomic<std::thread::id> blockThread {};
     std::mutex lifecycle;
 };
 
