@@ -375,11 +375,13 @@ std::string restoresState (Instance& instance, const std::string& bytes, Stream:
     return {};
 }
 
-// Lifecycle calls on one thread while another processes, outside the threading rules.
-std::string racesProcessing (Instance& instance, const std::function<void()>& otherThread)
+// Calls on one thread while another processes, outside the threading rules, for a while once the
+// audio thread is under way: `step` is called again and again with its round.
+std::string racesProcessing (Instance& instance, const std::function<void (int)>& step)
 {
     instance.start();
     std::atomic<bool> done { false };
+    std::atomic<int> blocksPlayed { 0 };
     std::string failure;
     std::thread audio ([&] {
         for (int32 block = 0; ! done.load(); ++block)
@@ -388,9 +390,14 @@ std::string racesProcessing (Instance& instance, const std::function<void()>& ot
             instance.processor->process (data.data);
             if (! std::isfinite (data.distanceFromInput()))
                 failure = "the output went non-finite";
+            ++blocksPlayed;
         }
     });
-    otherThread();
+    while (blocksPlayed.load() == 0)
+        std::this_thread::yield();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+        step (round);
     done = true;
     audio.join();
     return failure;
@@ -446,13 +453,10 @@ const std::vector<Row> rows {
      } },
     { "maxSamplesPerBlock 2^31-1", [] (Bundle&, Instance& i) { return expect (i.setup (INT_MAX) == kResultFalse, "an impossible largest block was taken"); } },
     { "setActive and setupProcessing on another thread while process runs", [] (Bundle&, Instance& i) {
-         return racesProcessing (i, [&] {
-             for (int round = 0; round < 300; ++round)
-             {
-                 i.component->setActive (false);
-                 i.setup (round % 2 == 0 ? 256 : 1024);
-                 i.component->setActive (true);
-             }
+         return racesProcessing (i, [&] (int round) {
+             i.component->setActive (false);
+             i.setup (round % 2 == 0 ? announced : 8 * announced);
+             i.component->setActive (true);
          });
      } },
     { "notify with a message without attributes", [] (Bundle&, Instance& i) {
@@ -607,16 +611,13 @@ const std::vector<Row> rows {
          return playsNormally (*many.back(), true);
      } },
     { "getState, setState and setParamNormalized on another thread while process runs", [] (Bundle&, Instance& i) {
-         return racesProcessing (i, [&] {
-             const auto width = i.parameter ("WIDTH");
-             for (int round = 0; round < 200; ++round)
-             {
-                 Stream saved;
-                 i.component->getState (&saved);
-                 Stream again (saved.content());
-                 i.component->setState (&again);
-                 i.controller->setParamNormalized (width, 1.0);
-             }
+         const auto width = i.parameter ("WIDTH");
+         return racesProcessing (i, [&] (int round) {
+             Stream saved;
+             i.component->getState (&saved);
+             Stream again (saved.content());
+             i.component->setState (&again);
+             i.controller->setParamNormalized (width, round % 2 == 0 ? 1.0 : 0.0);
          });
      } },
 };
