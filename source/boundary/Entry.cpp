@@ -2,6 +2,7 @@
 // cmake/FrameworkFixes.cmake); the host gets the framework's factory behind a guard, and through
 // it the framework's component and controller behind theirs (Guards.h).
 #include "Guards.h"
+#include "editor/WindowManagerAtoms.h"
 
 #include <cstring>
 #include <mutex>
@@ -153,6 +154,11 @@ extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFac
             currentFactory->addRef();
             return currentFactory;
         }
+        // A host on an X server where no window manager has run must still get the editor's
+        // window. The framework reads those atoms once, when its message thread first talks to
+        // the display, which may be long before a window: they are made before the framework
+        // does anything.
+        quorvane::editor::prepareWindowManagerAtoms();
         auto* framework = quorvaneFrameworkPluginFactory();
         if (framework == nullptr)
             return nullptr;
