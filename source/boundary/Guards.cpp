@@ -71,6 +71,16 @@ Interface* lookUp (FUnknown* object) noexcept
     return interface;
 }
 
+// Answers a query with the guard's own face for an interface the framework's object has too.
+template <typename Interface, typename Guard>
+bool answer (const TUID interfaceId, void** object, Guard& guard, bool frameworkHasIt) noexcept
+{
+    if (*object != nullptr || ! frameworkHasIt || ! sameId (interfaceId, Interface::iid))
+        return false;
+    *object = static_cast<Interface*> (&guard);
+    return true;
+}
+
 // The interfaces every guard forwards to the framework's object unchanged but for the checks on
 // the connection. `Owner` is the guard that derives from them.
 template <typename Owner>
@@ -144,20 +154,37 @@ public:
         });
     }
 
+protected:
+    // A query answered with the guard's own face for each interface the framework's object has
+    // too: `identity` for FUnknown and IPluginBase, `answerRole` for the guard's role, then the
+    // interfaces here. Nothing else is answered, so no interface of the framework's object reaches
+    // the host unguarded.
+    template <typename AnswerRole>
+    tresult query (const TUID interfaceId, void** object, FUnknown* identity, AnswerRole&& answerRole) noexcept
+    {
+        return shielded (tresult { kInternalError }, [&] () -> tresult {
+            if (interfaceId == nullptr || object == nullptr)
+                return kInvalidArgument;
+            *object = nullptr;
+            auto& owner = *static_cast<Owner*> (this);
+            if (owner.answersAsGuard (interfaceId, object))
+                return kResultOk;
+            if (sameId (interfaceId, FUnknown::iid) || sameId (interfaceId, IPluginBase::iid))
+                *object = identity;
+            answerRole();
+            answer<Vst::IUnitInfo> (interfaceId, object, *this, owner.frameworkUnits != nullptr);
+            answer<Vst::IConnectionPoint> (interfaceId, object, *this, owner.frameworkConnection != nullptr);
+            if (*object == nullptr)
+                return kNoInterface;
+            owner.addReference();
+            return kResultOk;
+        });
+    }
+
 private:
     Vst::IUnitInfo* units() { return static_cast<Owner*> (this)->frameworkUnits; }
     Vst::IConnectionPoint* connection() { return static_cast<Owner*> (this)->frameworkConnection; }
 };
-
-// Answers a query with the guard's own face for an interface the framework's object has too.
-template <typename Interface, typename Guard>
-bool answer (const TUID interfaceId, void** object, Guard& guard, bool frameworkHasIt) noexcept
-{
-    if (*object != nullptr || ! frameworkHasIt || ! sameId (interfaceId, Interface::iid))
-        return false;
-    *object = static_cast<Interface*> (&guard);
-    return true;
-}
 
 //==============================================================================
 class GuardedComponent final : public GuardedObject,
@@ -177,23 +204,10 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
-            if (interfaceId == nullptr || object == nullptr)
-                return kInvalidArgument;
-            *object = nullptr;
-            if (answersAsGuard (interfaceId, object))
-                return kResultOk;
-            if (sameId (interfaceId, FUnknown::iid) || sameId (interfaceId, IPluginBase::iid))
-                *object = static_cast<Vst::IComponent*> (this);
+        return query (interfaceId, object, static_cast<Vst::IComponent*> (this), [&] {
             answer<Vst::IComponent> (interfaceId, object, *this, true);
             answer<Vst::IAudioProcessor> (interfaceId, object, *this, audio != nullptr);
             answer<Vst::IProcessContextRequirements> (interfaceId, object, *this, requirements != nullptr);
-            answer<Vst::IUnitInfo> (interfaceId, object, *this, frameworkUnits != nullptr);
-            answer<Vst::IConnectionPoint> (interfaceId, object, *this, frameworkConnection != nullptr);
-            if (*object == nullptr)
-                return kNoInterface;
-            addReference();
-            return kResultOk;
         });
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }
@@ -387,14 +401,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
-            if (interfaceId == nullptr || object == nullptr)
-                return kInvalidArgument;
-            *object = nullptr;
-            if (answersAsGuard (interfaceId, object))
-                return kResultOk;
-            if (sameId (interfaceId, FUnknown::iid) || sameId (interfaceId, IPluginBase::iid))
-                *object = static_cast<Vst::IEditController*> (this);
+        return query (interfaceId, object, static_cast<Vst::IEditController*> (this), [&] {
             answer<Vst::IEditController> (interfaceId, object, *this, true);
             answer<Vst::IEditController2> (interfaceId, object, *this, controller2 != nullptr);
             answer<Vst::IMidiMapping> (interfaceId, object, *this, midiMapping != nullptr);
@@ -402,12 +409,6 @@ public:
 #if QUORVANE_VST3_HAS_REMAP_PARAM_ID
             answer<Vst::IRemapParamID> (interfaceId, object, *this, remap != nullptr);
 #endif
-            answer<Vst::IUnitInfo> (interfaceId, object, *this, frameworkUnits != nullptr);
-            answer<Vst::IConnectionPoint> (interfaceId, object, *this, frameworkConnection != nullptr);
-            if (*object == nullptr)
-                return kNoInterface;
-            addReference();
-            return kResultOk;
         });
     }
     uint32 PLUGIN_API addRef() override { return addReference(); }

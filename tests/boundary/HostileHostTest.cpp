@@ -535,6 +535,22 @@ const std::vector<Row> rows {
          }
          return std::string {};
      } },
+    { "every interface of an instance answers with one identity", [] (Bundle&, Instance& i) {
+         const auto identity = [] (FUnknown* face) {
+             auto* unknown = ask<FUnknown> (face);
+             if (unknown != nullptr)
+                 unknown->release();
+             return unknown;
+         };
+         const bool oneComponent = identity (i.component) == identity (i.processor) && identity (i.component) == identity (i.componentPoint);
+         const bool oneController = identity (i.controller) == identity (i.controllerPoint);
+         void* unknownInterface = reinterpret_cast<void*> (1);
+         const TUID nobodysInterface { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+         const bool refusesUnknown = i.component->queryInterface (nobodysInterface, &unknownInterface) == kNoInterface && unknownInterface == nullptr
+                                  && i.component->queryInterface (nullptr, &unknownInterface) == kInvalidArgument
+                                  && i.component->queryInterface (Vst::IComponent::iid, nullptr) == kInvalidArgument;
+         return expect (oneComponent && oneController && refusesUnknown, "the interfaces of an instance disagree about its identity");
+     } },
     // What held.
     { "numSamples 0", [] (Bundle&, Instance& i) {
          i.start();
