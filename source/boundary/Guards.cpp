@@ -304,9 +304,11 @@ public:
             return result;
         });
     }
+    // Hosts may call this on the audio thread, so it takes no part in the gate: the framework only
+    // notes the state.
     tresult PLUGIN_API setProcessing (TBool state) override
     {
-        return lifecycleCall ([&] () -> tresult { return audio->setProcessing (state); });
+        return shielded (tresult { kInternalError }, [&] () -> tresult { return audio->setProcessing (state); });
     }
 
     tresult PLUGIN_API process (Vst::ProcessData& block) override

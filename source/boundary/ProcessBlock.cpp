@@ -15,10 +15,10 @@ constexpr int32 mostPointsRead = 1 << 17;
 
 bool busesReadable (const Vst::AudioBusBuffers* buses, int32 count) noexcept
 {
-    if (count < 0 || (count > 0 && buses == nullptr))
+    if (count < 0 || count > mostBusesOrChannels || (count > 0 && buses == nullptr))
         return false;
     for (int32 bus = 0; bus < count; ++bus)
-        if (buses[bus].numChannels < 0)
+        if (buses[bus].numChannels < 0 || buses[bus].numChannels > mostBusesOrChannels)
             return false;
     return true;
 }

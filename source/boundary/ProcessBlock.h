@@ -13,9 +13,13 @@ namespace quorvane::boundary
 // No host announces or sends more samples in one block; a count above it is a broken host.
 inline constexpr Steinberg::int32 largestBlock = 1 << 20;
 
+// Nor more buses or channels on one bus: counts above it are a broken host, which would have the
+// plug-in read far past its arrays.
+inline constexpr Steinberg::int32 mostBusesOrChannels = 1024;
+
 // Whether the host's description of a block can be read without reading outside it: a sample
-// count from 0 to largestBlock, bus counts that are not negative with their arrays present, no
-// negative channel count, and a sample size the framework knows.
+// count from 0 to largestBlock, bus counts from 0 to mostBusesOrChannels with their arrays
+// present, channel counts in the same range, and a sample size the framework knows.
 bool isReadable (const Steinberg::Vst::ProcessData&) noexcept;
 
 // Writes silence to every output channel of a readable block and marks it silent.

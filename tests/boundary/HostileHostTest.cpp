@@ -442,6 +442,7 @@ const std::vector<Row> rows {
     { "one input bus, inputs NULL", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.data.inputs = nullptr; }); } },
     { "one output bus, outputs NULL", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.data.outputs = nullptr; }); } },
     { "output channels -1", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.outBus.numChannels = -1; }); } },
+    { "output channels INT_MAX", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.outBus.numChannels = INT_MAX; }); } },
     { "input bus count -3", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.data.numInputs = -3; }); } },
     { "setBusArrangements with negative counts or NULL arrays", [] (Bundle&, Instance& i) {
          Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
