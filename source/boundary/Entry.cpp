@@ -4,7 +4,6 @@
 #include "Guards.h"
 #include "editor/WindowManagerAtoms.h"
 
-#include <cstring>
 #include <mutex>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API quorvaneFrameworkPluginFactory();
@@ -18,19 +17,6 @@ using namespace Steinberg;
 class GuardedFactory;
 std::mutex factoryMutex;
 GuardedFactory* currentFactory = nullptr;
-
-bool sameId (const TUID a, const TUID b) noexcept { return std::memcmp (a, b, sizeof (TUID)) == 0; }
-
-template <typename Interface>
-Interface* lookUp (FUnknown* object) noexcept
-{
-    void* found = nullptr;
-    if (object->queryInterface (Interface::iid, &found) != kResultOk || found == nullptr)
-        return nullptr;
-    auto* interface = static_cast<Interface*> (found);
-    interface->release();
-    return interface;
-}
 
 // One factory for the process, as the SDK's own entry point keeps it: each GetPluginFactory
 // adds a reference, and the last release lets it go.

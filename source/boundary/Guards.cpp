@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace quorvane::boundary
@@ -13,8 +12,6 @@ using namespace Steinberg;
 
 namespace
 {
-bool sameId (const TUID a, const TUID b) noexcept { return std::memcmp (a, b, sizeof (TUID)) == 0; }
-
 // The query by which a guard of ours knows another; no host or framework asks for it.
 constexpr TUID guardQuery { 'Q', 'r', 'v', 'n', '-', 'b', 'o', 'u', 'n', 'd', 'a', 'r', 'y', '-', 'g', 'd' };
 
@@ -57,19 +54,6 @@ LiveControllers& liveControllers()
 
 // The attribute the framework's controller sends its address under.
 constexpr auto controllerAddressAttribute = "JuceVST3EditController";
-
-// Looks an interface up on the framework's object; the guard holds the object itself, so the
-// reference the query adds is given back at once.
-template <typename Interface>
-Interface* lookUp (FUnknown* object) noexcept
-{
-    void* found = nullptr;
-    if (object == nullptr || object->queryInterface (Interface::iid, &found) != kResultOk || found == nullptr)
-        return nullptr;
-    auto* interface = static_cast<Interface*> (found);
-    interface->release();
-    return interface;
-}
 
 // Answers a query with the guard's own face for an interface the framework's object has too.
 template <typename Interface, typename Guard>

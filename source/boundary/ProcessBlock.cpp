@@ -22,8 +22,6 @@ bool busesReadable (const Vst::AudioBusBuffers* buses, int32 count) noexcept
             return false;
     return true;
 }
-
-bool sameId (const TUID a, const TUID b) noexcept { return std::memcmp (a, b, sizeof (TUID)) == 0; }
 } // namespace
 
 bool isReadable (const Vst::ProcessData& block) noexcept

@@ -21,3 +21,23 @@
 #else
     #define QUORVANE_VST3_HAS_REMAP_PARAM_ID 0
 #endif
+
+#include <cstring>
+
+namespace quorvane::boundary
+{
+inline bool sameId (const Steinberg::TUID a, const Steinberg::TUID b) noexcept { return std::memcmp (a, b, sizeof (Steinberg::TUID)) == 0; }
+
+// Looks an interface up on an object the caller holds a reference to anyway, so the reference the
+// query adds is given back at once.
+template <typename Interface>
+Interface* lookUp (Steinberg::FUnknown* object) noexcept
+{
+    void* found = nullptr;
+    if (object == nullptr || object->queryInterface (Interface::iid, &found) != Steinberg::kResultOk || found == nullptr)
+        return nullptr;
+    auto* interface = static_cast<Interface*> (found);
+    interface->release();
+    return interface;
+}
+} // namespace quorvane::boundary
