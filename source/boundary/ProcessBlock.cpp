@@ -55,6 +55,7 @@ void PieceOfQueue::select (Vst::IParamValueQueue& host, int32 firstSample, int32
     takesEarlier = isFirstPiece;
     takesLater = isLastPiece;
     count = 0;
+    found = {};
     int32 offset = 0;
     Vst::ParamValue value = 0.0;
     for (int32 index = 0, points = scannedPoints(); index < points; ++index)
@@ -89,13 +90,17 @@ tresult PLUGIN_API PieceOfQueue::getPoint (int32 index, int32& sampleOffset, Vst
 {
     if (index < 0 || index >= count)
         return kInvalidArgument;
-    // The index-th of the selected points, found again: no room is kept for their indexes.
-    for (int32 hostIndex = 0, points = scannedPoints(), seen = 0; hostIndex < points; ++hostIndex)
+    // The index-th of the selected points, found again: no room is kept for their indexes. A
+    // reader going through them in order goes on from the last one found.
+    const bool goesOn = found.index >= 0 && index > found.index;
+    for (int32 hostIndex = goesOn ? found.hostIndex + 1 : 0, points = scannedPoints(), seen = goesOn ? found.index + 1 : 0;
+         hostIndex < points; ++hostIndex)
     {
         if (! isSelected (hostIndex, sampleOffset, value))
             continue;
         if (seen++ == index)
         {
+            found = { index, hostIndex };
             sampleOffset -= first;
             return kResultOk;
         }

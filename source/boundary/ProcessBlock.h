@@ -54,6 +54,10 @@ private:
     Steinberg::Vst::IParamValueQueue* queue = nullptr;
     Steinberg::int32 first = 0, end = 0, count = 0;
     bool takesEarlier = false, takesLater = false;
+    struct FoundPoint
+    {
+        Steinberg::int32 index = -1, hostIndex = -1;
+    } found;
 };
 
 // The host's parameter changes as one piece of a block sees them: only the queues with points in
