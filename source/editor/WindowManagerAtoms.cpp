@@ -15,9 +15,16 @@ namespace quorvane::editor
 namespace
 {
 // Xlib, opened once for the process and never closed: the framework opens and closes it again
-// itself, and the connection below must outlive that.
+// itself, and the connection below must outlive that. The connection is closed as the process
+// (or a host's unloading of the plug-in) ends.
 struct Xlib
 {
+    ~Xlib()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
     Xlib()
     {
         library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -27,15 +34,21 @@ struct Xlib
         openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
         internAtoms = reinterpret_cast<decltype (internAtoms)> (dlsym (library, "XInternAtoms"));
         sync = reinterpret_cast<decltype (sync)> (dlsym (library, "XSync"));
+        closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
     }
 
-    bool isComplete() const { return initThreads != nullptr && openDisplay != nullptr && internAtoms != nullptr && sync != nullptr; }
+    bool isComplete() const
+    {
+        return initThreads != nullptr && openDisplay != nullptr && internAtoms != nullptr && sync != nullptr && closeDisplay != nullptr;
+    }
 
     void* library = nullptr;
     Status (*initThreads)() = nullptr;
     Display* (*openDisplay) (const char*) = nullptr;
     Status (*internAtoms) (Display*, char**, int, Bool, Atom*) = nullptr;
     int (*sync) (Display*, Bool) = nullptr;
+    int (*closeDisplay) (Display*) = nullptr;
+    Display* display = nullptr;
 };
 
 std::string prepareOnce()
@@ -46,7 +59,7 @@ std::string prepareOnce()
 
     // Before any other Xlib call in the process, as Xlib asks of threaded programs.
     xlib.initThreads();
-    auto* display = xlib.openDisplay (nullptr);
+    auto* display = xlib.display = xlib.openDisplay (nullptr);
     if (display == nullptr)
     {
         const auto* name = std::getenv ("DISPLAY");
