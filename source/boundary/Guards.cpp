@@ -267,16 +267,22 @@ public:
     uint32 PLUGIN_API getLatencySamples() override { return shielded (uint32 { 0 }, [&] { return audio->getLatencySamples(); }); }
     uint32 PLUGIN_API getTailSamples() override { return shielded (uint32 { 0 }, [&] { return audio->getTailSamples(); }); }
 
-    // Setup belongs to the inactive state, and the framework sizes its buffers by the largest
-    // block: a size it cannot allocate, or no size at all, is refused. The rate is taken as the
-    // nearest the plug-in supports; one that is not a number is refused.
+    // The framework sizes its buffers by the largest block: a size it cannot allocate, or no size
+    // at all, is refused. The rate is taken as the nearest the plug-in supports; one that is not a
+    // number is refused. Setup belongs to the inactive state: a host that sets up while active
+    // gets what it would have got by deactivating first, and stays active.
     tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) override
     {
         if (setup.maxSamplesPerBlock <= 0 || setup.maxSamplesPerBlock > largestBlock || std::isnan (setup.sampleRate))
             return kResultFalse;
         return lifecycleCall ([&] () -> tresult {
-            if (isActive)
-                return kResultFalse;
+            const bool wasActive = isActive;
+            if (wasActive)
+            {
+                if (component->setActive (false) != kResultOk)
+                    return kResultFalse;
+                isActive = false;
+            }
             auto accepted = setup;
             accepted.sampleRate = dsp::sampleRates::nearestSupported (setup.sampleRate);
             const auto result = audio->setupProcessing (accepted);
@@ -285,6 +291,8 @@ public:
                 isSetUp = true;
                 announcedLength = accepted.maxSamplesPerBlock;
             }
+            if (wasActive)
+                isActive = component->setActive (true) == kResultOk;
             return result;
         });
     }

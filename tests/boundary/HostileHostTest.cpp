@@ -436,10 +436,11 @@ const std::vector<Row> rows {
      } },
     { "setup of 64 while active", [] (Bundle&, Instance& i) {
          i.start();
-         if (i.setup (64) != kResultFalse)
-             return std::string ("setup while active was taken");
+         if (i.setup (64) != kResultOk)
+             return std::string ("setup while active was refused");
          StereoBlock audio (announced);
-         return expect (i.processor->process (audio.data) == kResultOk && audio.distanceFromInput() < 1.0e-4f, "the announced block went wrong");
+         return expect (i.processor->process (audio.data) == kResultOk && audio.distanceFromInput() < 1.0e-4f,
+                        "a block of the old largest length went wrong after the new setup");
      } },
     { "numSamples -1", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.data.numSamples = -1; }); } },
     { "numSamples INT_MIN", [] (Bundle&, Instance& i) { return refusesBlock (i, [] (StereoBlock& a) { a.data.numSamples = INT_MIN; }); } },
