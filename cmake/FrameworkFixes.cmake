@@ -183,6 +183,19 @@ function(_quorvane_apply_framework_fixes)
     endforeach()
 endfunction()
 
+# The host's calls into the VST3 go through the plug-in's own checks first (source/boundary/):
+# the bundle's GetPluginFactory is ours, and hands out the framework's factory, component and
+# controller behind guards. The framework's entry point stays, under a name of its own, for ours
+# to call; were the text to change in a later release, the two entry points would clash at the
+# link rather than the guards be left out unnoticed.
+quorvane_fix_framework(
+    FILES juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+          juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    FAULTY [[extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()]]
+    FIXED [[extern "C" IPluginFactory* PLUGIN_API quorvaneFrameworkPluginFactory();
+extern "C" IPluginFactory* PLUGIN_API quorvaneFrameworkPluginFactory()]]
+    WHY "the VST3 entry point is the plug-in's own, which checks every call before the framework sees it")
+
 # JUCE's VST3 wrapper up to 7.0.5 copies each bus's channel mapping, a std::vector, in every
 # block it processes; 7.0.6 reads it by reference.
 quorvane_fix_framework(

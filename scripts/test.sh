@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the signal chain, the processor, state and editor
 # in-process, the built bundle through JUCE's VST3 hosting under a virtual X display, and the
-# state tests again under the sanitizers.
+# state tests (and with JUCE 8 the hostile host) again under the sanitizers.
 #
 # QUORVANE_TEST_JUCE lists the JUCE choices to run the whole suite with, one after the other
 # (auto, source, installed; see "JUCE" in the README). The default is QUORVANE_JUCE, which is
@@ -48,10 +48,11 @@ test_with() {
 
     # The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged
     # or hostile project could cause in the host (overreads, stack overflows, heap corruption)
-    # even when the plain build survives them. Only the unit-test executable is built,
-    # unoptimised and with line tables only: that compiles JUCE's modules in about two thirds of
-    # the time -O1 takes, and the state tests still run in seconds. clang, where there is one,
-    # compiles them so in less than half the time GCC takes.
+    # even when the plain build survives them. Only the unit-test executable is built (with
+    # JUCE 8 also the bundle and the hostile host), unoptimised and with line tables only: that
+    # compiles JUCE's modules in about two thirds of the time -O1 takes, and the state tests still
+    # run in seconds. clang, where there is one, compiles them so in less than half the time GCC
+    # takes.
     local compilers=()
     if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
         compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
@@ -61,13 +62,20 @@ test_with() {
         -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
         -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF
 
-    say "building the unit tests with the sanitizers and $juce"
-    timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests
+    # With JUCE 8 the sanitizer build also makes the bundle, and the raw-ABI hostile host (the
+    # Rows of HostileHost) runs against it: the checks at the VST3 boundary under the sanitizers.
+    local targets=(QuorvaneUnitTests) tests='^State'
+    if [[ "$juce" == "JUCE 8."* ]]; then
+        targets+=(QuorvaneBoundaryTests)
+        tests='^(State|Rows/HostileHost)'
+    fi
+    say "building ${targets[*]} with the sanitizers and $juce"
+    timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target "${targets[@]}"
 
-    say "running the state tests under the sanitizers with $juce"
+    say "running the sanitizer tests with $juce"
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        timed "sanitizer tests ($juce)" ctest --test-dir "$sanitize_dir" --tests-regex '^State' --output-on-failure \
+        timed "sanitizer tests ($juce)" ctest --test-dir "$sanitize_dir" --tests-regex "$tests" --output-on-failure \
             --parallel "$QUORVANE_JOBS" --timeout 300
     QUORVANE_TESTED+=("$(juce_origin_of "$build_dir")")
 }

@@ -16,10 +16,16 @@ juce::String macroValueToText (float value, int /*maximumLength*/)
     return juce::String (static_cast<double> (value), 1) + "%";
 }
 
+// A text that reads as no number ("nan") is taken as unreadable text, which reads as 0; an
+// infinity is left to the parameter, which limits it to its range.
+float numberOrZero (float value) { return std::isnan (value) ? 0.0f : value; }
+
+float plainTextToValue (const juce::String& text) { return numberOrZero (text.getFloatValue()); }
+
 float macroTextToValue (const juce::String& text)
 {
     // Only digits and points count, so "-20" reads as 20 and "1e2" as 12.
-    return text.retainCharacters ("0123456789.").getFloatValue();
+    return numberOrZero (text.retainCharacters ("0123456789.").getFloatValue());
 }
 
 juce::String crossoverValueToText (float value, int /*maximumLength*/)
@@ -54,7 +60,7 @@ juce::AudioParameterFloatAttributes attributesFor (const quorvane::parameters::P
         case Texts::crossover:
             return attributes.withStringFromValueFunction (crossoverValueToText).withValueFromStringFunction (crossoverTextToValue);
         case Texts::framework:
-            break;
+            return attributes.withValueFromStringFunction (plainTextToValue);
     }
     return attributes;
 }

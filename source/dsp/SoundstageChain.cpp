@@ -16,6 +16,7 @@
 #include "Widening-inl.h"
 
 #include <algorithm>
+#include <cmath>
 
 HWY_BEFORE_NAMESPACE();
 namespace quorvane::dsp::HWY_NAMESPACE
@@ -227,14 +228,19 @@ void SoundstageChain::prepare (double newSampleRate) noexcept
     // Picks the instruction set now rather than on the audio thread.
     vectorTargets::active();
 
-    state.stages.prepare (static_cast<float> (std::max (1.0, newSampleRate)));
+    state.stages.prepare (static_cast<float> (sampleRates::nearestSupported (newSampleRate)));
     state.stages.reset();
     outputCorrelation.store (1.0f, std::memory_order_relaxed);
 }
 
 void SoundstageChain::setParameters (const ParameterSnapshot& values) noexcept
 {
-    state.stages.controls.setTargets (values);
+    // A value that is not a finite number, from whatever path, would stop the smoothing and with
+    // it the sound: each field keeps its last finite value instead (its default before the first).
+    for (const auto* parameter : parameters::all)
+        if (std::isfinite (values.*(parameter->value)))
+            lastFiniteValues.*(parameter->value) = values.*(parameter->value);
+    state.stages.controls.setTargets (lastFiniteValues);
 }
 
 float SoundstageChain::process (float* left, float* right, int numSamples) noexcept

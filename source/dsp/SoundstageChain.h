@@ -21,6 +21,8 @@
 #include "ControlSmoothing.h"
 #include "OutputStage.h"
 #include "ParameterSnapshot.h"
+#include "SampleRates.h"
+#include "Parameters.h"
 #include "PhaseSafety.h"
 #include "Widening.h"
 
@@ -134,7 +136,9 @@ struct ChainSignals
 class SoundstageChain
 {
 public:
+    // Any rate is taken, as the nearest supported one (SampleRates.h).
     void prepare (double newSampleRate) noexcept;
+    // Fields that are not finite numbers are left at their last finite values.
     void setParameters (const ParameterSnapshot& values) noexcept;
 
     // Processes one block in place and returns its input peak: the largest |sample| of either
@@ -156,5 +160,6 @@ public:
 
 private:
     State state;
+    ParameterSnapshot lastFiniteValues = parameters::snapshotOf();
 };
 } // namespace quorvane::dsp

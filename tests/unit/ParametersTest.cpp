@@ -118,3 +118,17 @@ TEST (ParameterTexts, CrossoverEntryMapsHertzOntoTheScale)
     for (const auto& c : entries)
         EXPECT_FLOAT_EQ (enteredValue (processor, "mono_below", c.text), c.value) << '"' << c.text << '"';
 }
+
+// A text that reads as no number, or as an infinity, never gives a parameter a value that is not
+// a finite number: "nan" is as unreadable as any other word, and an infinity is limited to the
+// range like any number beyond it.
+TEST (ParameterTexts, NoTextGivesAValueThatIsNotFinite)
+{
+    OrvalumeAudioProcessor processor;
+    for (const auto* entry : quorvane::parameters::all)
+        for (const char* text : { "nan", "NaN", "-nan", "nan%", "inf", "-inf", "1e999", "-1e999" })
+        {
+            const auto normalised = parameter (processor, entry->id).getValueForText (text);
+            EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << entry->id << " read '" << text << "' as " << normalised;
+        }
+}

@@ -3,7 +3,7 @@
 #include "Plot.h"
 #include "ToolError.h"
 #if JUCE_LINUX || JUCE_BSD
- #include "WindowManagerAtoms.h"
+ #include "editor/WindowManagerAtoms.h"
 #endif
 
 #include <optional>
@@ -159,7 +159,7 @@ void checkSnapshotPossible()
     for (const auto& program : capturePrograms)
         if (! findProgram (program).has_value())
             throw failure ("--snapshot needs the programs xwd and xwdtopnm (Debian packages x11-apps and netpbm); " + program + " is missing");
-    if (const auto problem = prepareWindowManagerAtoms(); ! problem.empty())
+    if (const auto problem = editor::prepareWindowManagerAtoms(); ! problem.empty())
         throw failure ("--snapshot: " + juce::String (problem));
 #else
     throw failure ("--snapshot captures an X11 window and is available on Linux only");

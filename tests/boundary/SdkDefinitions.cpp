@@ -1,0 +1,4 @@
+// The VST3 SDK's interface IDs and FUID code, compiled into the test host as into any host.
+#include <pluginterfaces/base/funknown.cpp>
+#include <pluginterfaces/base/coreiids.cpp>
+#include <public.sdk/source/vst/vstinitiids.cpp>
