@@ -19,8 +19,8 @@ const std::string uiUri = pluginUri + "#ui";
 const char* prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
                        "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                        "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                       "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                        "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-                       "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                        "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                        "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
@@ -53,7 +53,11 @@ void writeRange (std::ostream& out, float minimum, float maximum, float defaultV
 
 void writeDsp (std::ostream& out)
 {
+    // The stereo pairs as groups, so hosts that make one stream of a group (GStreamer) see one
+    // stereo input and one stereo output rather than four mono ones.
     out << prefixes
+        << "<" << pluginUri << "#in>\n\ta pg:InputGroup , pg:StereoGroup ;\n\tlv2:symbol \"in\" ;\n\tlv2:name \"Input\" .\n\n"
+        << "<" << pluginUri << "#out>\n\ta pg:OutputGroup , pg:StereoGroup ;\n\tlv2:symbol \"out\" ;\n\tlv2:name \"Output\" .\n\n"
         << "<" << pluginUri << ">\n"
         << "\ta lv2:Plugin , lv2:SpatialPlugin ;\n"
         << "\tdoap:name \"" << QUORVANE_PRODUCT_NAME << "\" ;\n"
@@ -61,14 +65,18 @@ void writeDsp (std::ostream& out)
         << "\tlv2:minorVersion " << QUORVANE_VERSION_MINOR << " ;\n"
         << "\tlv2:microVersion " << QUORVANE_VERSION_PATCH << " ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "\tpg:mainInput <" << pluginUri << "#in> ;\n"
+        << "\tpg:mainOutput <" << pluginUri << "#out> ;\n"
         << "\tlv2:port [\n";
 
     const char* audioNames[] { "Left In", "Right In", "Left Out", "Right Out" };
     for (std::uint32_t i = lv2::inLeft; i <= lv2::outRight; ++i)
     {
-        writePort (out, i, i <= lv2::inRight ? "InputPort , lv2:AudioPort" : "OutputPort , lv2:AudioPort",
-                   lv2::audioSymbols[i], audioNames[i], false);
-        out << "\t] , [\n";
+        const bool input = i <= lv2::inRight;
+        writePort (out, i, input ? "InputPort , lv2:AudioPort" : "OutputPort , lv2:AudioPort", lv2::audioSymbols[i], audioNames[i], true);
+        out << "\t\tpg:group <" << pluginUri << (input ? "#in" : "#out") << "> ;\n"
+            << "\t\tlv2:designation " << (i % 2 == 0 ? "pg:left" : "pg:right") << "\n"
+            << "\t] , [\n";
     }
 
     for (std::size_t i = 0; i < parameters::all.size(); ++i)
@@ -82,8 +90,6 @@ void writeDsp (std::ostream& out)
             out << " ;\n\t\tlv2:portProperty lv2:integer";
         if (std::string (parameter.label) == "%")
             out << " ;\n\t\tunits:unit units:pc";
-        if (parameter.texts == parameters::Texts::crossover)
-            out << " ;\n\t\tlv2:scalePoint [ rdfs:label \"ORIGINAL\" ; rdf:value " << number (parameter.minimum) << " ]";
         out << "\n\t] , [\n";
     }
 

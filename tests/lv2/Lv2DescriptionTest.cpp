@@ -98,6 +98,8 @@ TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11U
         EXPECT_TRUE (contains (ports[i], "lv2core#AudioPort")) << ports[i];
         EXPECT_TRUE (contains (ports[i], i < 2 ? "lv2core#InputPort" : "lv2core#OutputPort")) << ports[i];
         EXPECT_TRUE (contains (ports[i], std::string ("Symbol:      ") + audio[i] + "\n")) << ports[i];
+        // One stereo group each way, which GStreamer needs to make one stereo element of it.
+        EXPECT_TRUE (contains (ports[i], i % 2 == 0 ? "port-groups#left" : "port-groups#right")) << ports[i];
     }
 
     const auto line = [] (const char* heading, float value)
@@ -130,7 +132,7 @@ TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11U
 }
 
 // What lv2info leaves out but hosts use to draw and step the controls.
-TEST_F (Lv2Turtle, MarksUnitsStepsAndTheCrossoversOriginal)
+TEST_F (Lv2Turtle, MarksUnitsAndStepsAndNoScalePoints)
 {
     const auto* plugin = world.plugin();
     for (const auto& p : publishedParameters)
@@ -154,9 +156,9 @@ TEST_F (Lv2Turtle, MarksUnitsStepsAndTheCrossoversOriginal)
             labels[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
         }
         lilv_scale_points_free (points);
-        const std::map<float, std::string> expected = p.integer ? std::map<float, std::string> { { 0.0f, "ORIGINAL" } }
-                                                                : std::map<float, std::string> {};
-        EXPECT_EQ (labels, expected);
+        // GStreamer makes a port with scale points an enumeration of just those values, and
+        // the crossover could then be set to "ORIGINAL" alone.
+        EXPECT_EQ (labels, (std::map<float, std::string> {}));
     }
 
     auto* latency = lilv_new_string (world.get(), "latency");
