@@ -23,6 +23,13 @@ source "$QUORVANE_ROOT/scripts/lib/display.sh"
 start_virtual_display
 trap stop_virtual_display EXIT
 
+# The LV2 hostile table's target where the build has the LV2 plug-in (Linux).
+lv2_hostile_target() {
+    local targets
+    targets="$(ninja -C "$1" -t targets all)"
+    if grep -q '^QuorvaneLv2HostileTests:' <<< "$targets"; then echo QuorvaneLv2HostileTests; fi
+}
+
 # The whole suite with one JUCE. The first choice builds everything; later ones leave out the
 # benchmarks, which no test runs, to keep CI short.
 test_with() {
@@ -61,13 +68,16 @@ test_with() {
         -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
         -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF
 
-    say "building the unit tests with the sanitizers and $juce"
-    timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests
+    # The LV2 plug-in's hostile table too: its binary is the chain and a small wrapper, and its
+    # editor links the shared code the unit tests build anyway.
+    say "building the unit tests and the LV2 hostile table with the sanitizers and $juce"
+    timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target QuorvaneUnitTests \
+        $(lv2_hostile_target "$sanitize_dir")
 
-    say "running the state tests under the sanitizers with $juce"
+    say "running the state tests and the LV2 hostile table under the sanitizers with $juce"
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        timed "sanitizer tests ($juce)" ctest --test-dir "$sanitize_dir" --tests-regex '^State' --output-on-failure \
+        timed "sanitizer tests ($juce)" ctest --test-dir "$sanitize_dir" --tests-regex '^(State|Lv2Hostile)' --output-on-failure \
             --parallel "$QUORVANE_JOBS" --timeout 300
     QUORVANE_TESTED+=("$(juce_origin_of "$build_dir")")
 }
