@@ -149,6 +149,15 @@ LV2_Handle instantiate (const LV2_Descriptor& d, double rate, const LV2_Feature*
     return d.instantiate (&d, rate, "", features);
 }
 
+// A fresh instance as a good host starts it, without features.
+LV2_Handle playing (const LV2_Descriptor& d, Ports& ports)
+{
+    auto* h = instantiate (d, sampleRate, nullptr);
+    ports.connectAll (d, h);
+    d.activate (h);
+    return h;
+}
+
 LV2_Handle runWithOptions (const LV2_Descriptor& d, std::int64_t maxBlock, std::uint32_t optionSize, std::uint32_t frames)
 {
     HostFeatures host { maxBlock, optionSize };
@@ -264,24 +273,20 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
           } },
         { "control ports and optional outputs NULL", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
-              ports.connectAll (d, h);
+              auto* h = playing (d, ports);
               for (std::uint32_t port = firstControl; port < portCount; ++port)
                   d.connect_port (h, port, nullptr);
-              d.activate (h);
               d.run (h, 1024);
               return h;
           } },
         { "port indices past the last, with pointers not to be touched", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
+              Ports ports;
+              auto* h = playing (d, ports);
               auto* junk = reinterpret_cast<void*> (std::uintptr_t { 0x10 });
               for (const std::uint32_t port : { portCount, portCount + 1, 1000u, 0x7fffffffu, 0xffffffffu })
                   d.connect_port (h, port, junk);
-              Ports ports;
-              ports.connectAll (d, h);
-              d.activate (h);
               d.run (h, 1024);
               return h;
           } },
@@ -306,10 +311,8 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
           } },
         { "control values that are no setting: NaN, infinities, 1e30, -1e30", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
-              ports.connectAll (d, h);
-              d.activate (h);
+              auto* h = playing (d, ports);
               for (const float value : { 70.0f, notANumber, infinity, -infinity, 1.0e30f, -1.0e30f })
               {
                   std::fill (std::begin (ports.controls), std::end (ports.controls), value);
@@ -320,34 +323,30 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
           } },
         { "input samples NaN and infinite", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
+              auto* h = playing (d, ports);
               ports.controls[0] = 100.0f;
               for (std::size_t i = 0; i < ports.signal.size(); i += 7)
                   ports.signal.left[i] = i % 2 == 0 ? notANumber : infinity, ports.signal.right[i] = -infinity;
-              ports.connectAll (d, h);
-              d.activate (h);
               d.run (h, 1024);
               requireFinite (ports, 1024);
               return h;
           } },
         { "runs of 0 and 1 frames, the input buffer also the output", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
-              ports.connectAll (d, h);
+              auto* h = playing (d, ports);
               d.connect_port (h, 2, ports.signal.left.data());
               d.connect_port (h, 3, ports.signal.right.data());
-              d.activate (h);
               for (int i = 0; i < 1000; ++i)
                   d.run (h, static_cast<std::uint32_t> (i % 2));
               return h;
           } },
         { "activate and deactivate 10000 times, without and with runs", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
-              ports.connectAll (d, h);
+              auto* h = playing (d, ports);
+              d.deactivate (h);
               for (int i = 0; i < 10000; ++i)
               {
                   d.activate (h);
@@ -362,10 +361,8 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
           } },
         { "control values and extension queries from other threads while run runs", [] (auto& d)
           {
-              auto* h = instantiate (d, sampleRate, nullptr);
               Ports ports;
-              ports.connectAll (d, h);
-              d.activate (h);
+              auto* h = playing (d, ports);
               std::atomic<bool> done { false };
               std::thread writer ([&ports, &done] {
                   for (std::uint32_t i = 0; ! done; ++i)
