@@ -48,8 +48,11 @@ struct Ports
 {
     explicit Ports (std::size_t frames = 1024) : signal (testsignals::programme (sampleRate, static_cast<float> (frames) / static_cast<float> (sampleRate)))
     {
+        // The programme's length in samples is rounded from seconds: hold it to the frames.
+        signal.left.resize (frames);
+        signal.right.resize (frames);
         for (auto& channel : out)
-            channel.assign (signal.size(), 0.0f);
+            channel.assign (frames, 0.0f);
         std::copy (std::begin (defaults), std::end (defaults), controls);
     }
 
