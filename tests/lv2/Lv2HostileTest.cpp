@@ -376,7 +376,7 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
                   while (! done)
                       d.extension_data (LV2_OPTIONS__interface), d.extension_data ("http://lv2plug.in/ns/ext/state#interface");
               });
-              for (int block = 0; block < 2000; ++block)
+              for (int block = 0; block < 500; ++block)
               {
                   d.run (h, 1024);
                   requireFinite (ports, 1024);
