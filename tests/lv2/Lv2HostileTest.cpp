@@ -30,7 +30,7 @@ namespace
 using namespace quorvane::lv2test;
 
 constexpr double sampleRate = 48000.0;
-constexpr std::uint32_t audioPorts = 4, firstControl = 4, controlInputs = 9, portCount = 16;
+constexpr std::uint32_t firstControl = 4, controlInputs = 9, portCount = 16;
 constexpr float defaults[controlInputs] { 0.0f, 0.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 0.0f };
 const float notANumber = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
 
@@ -376,10 +376,12 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
                   while (! done)
                       d.extension_data (LV2_OPTIONS__interface), d.extension_data ("http://lv2plug.in/ns/ext/state#interface");
               });
-              for (int block = 0; block < 500; ++block)
+              // Enough blocks for the other threads to land inside run many times, few enough
+              // for an unoptimised sanitizer build.
+              for (int block = 0; block < 100; ++block)
               {
-                  d.run (h, 1024);
-                  requireFinite (ports, 1024);
+                  d.run (h, 512);
+                  requireFinite (ports, 512);
               }
               done = true;
               writer.join();
