@@ -18,10 +18,10 @@ QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-cer
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
 # tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
-# lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv) and a
-# JACK server for jalv.
+# lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv), a
+# JACK server for jalv, sordi for lv2-dev's Turtle validator and xdotool for the LV2 editor's click.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2)
+    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2 sordi xdotool)
 
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
 # source tree, QUORVANE_JUCE is auto (the default), source or installed.

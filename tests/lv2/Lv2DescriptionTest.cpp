@@ -131,6 +131,19 @@ TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11U
     }
 }
 
+// Debian's validator of LV2 data (lv2-dev's lv2_validate on sordi's sord_validate) checks the
+// bundle's Turtle against the LV2 specifications installed with the headers.
+TEST (Lv2Description, TheTurtleValidatesAgainstTheLv2Specifications)
+{
+    const auto validated = runToEnd ({ "lv2_validate", (builtBundle / "manifest.ttl").string(), (builtBundle / "dsp.ttl").string(),
+                                       (builtBundle / "ui.ttl").string() },
+                                     {});
+    ASSERT_TRUE (validated.exited) << validated.output;
+    ASSERT_FALSE (contains (validated.output, "sord_validate: not found")) << "sord_validate is missing (package sordi)";
+    // It reports errors in its output but exits with 0 either way.
+    EXPECT_TRUE (contains (validated.output, "Found 0 errors")) << validated.output;
+}
+
 // What lv2info leaves out but hosts use to draw and step the controls.
 TEST_F (Lv2Turtle, MarksUnitsAndStepsAndNoScalePoints)
 {
