@@ -345,6 +345,21 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
                   d.run (h, static_cast<std::uint32_t> (i % 2));
               return h;
           } },
+        { "each output on the other input's buffer", [] (auto& d)
+          {
+              Ports ports;
+              auto* h = playing (d, ports);
+              const auto original = ports.signal;
+              d.connect_port (h, 2, ports.signal.right.data());
+              d.connect_port (h, 3, ports.signal.left.data());
+              d.run (h, 1024);
+              // Transparent at the defaults: the two buffers trade their contents.
+              for (std::size_t i = 0; i < 1024; ++i)
+                  if (std::abs (ports.signal.right[i] - original.left[i]) > 2.0f * std::numeric_limits<float>::epsilon()
+                      || std::abs (ports.signal.left[i] - original.right[i]) > 2.0f * std::numeric_limits<float>::epsilon())
+                      _exit (notTransparent);
+              return h;
+          } },
         { "activate and deactivate 10000 times, without and with runs", [] (auto& d)
           {
               Ports ports;
