@@ -145,8 +145,8 @@ TEST (Lv2Description, ThePluginBinaryCallsNothingThatStartsAThreadOrWaits)
 }
 
 // Debian's validator of LV2 data (lv2-dev's lv2_validate on sordi's sord_validate) checks the
-// bundle's Turtle against the LV2 specifications installed with the headers.
-TEST (Lv2Description, TheTurtleValidatesAgainstTheLv2Specifications)
+// bundle's Turtle against the LV2 vocabularies installed with the headers.
+TEST (Lv2Description, TheTurtleValidatesAgainstTheLv2Vocabularies)
 {
     const auto validated = runToEnd ({ "lv2_validate", (builtBundle / "manifest.ttl").string(), (builtBundle / "dsp.ttl").string(),
                                        (builtBundle / "ui.ttl").string() },
