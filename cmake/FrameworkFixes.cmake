@@ -19,7 +19,7 @@ include_guard(GLOBAL)
 set(QUORVANE_FRAMEWORK_HEADERS "${CMAKE_BINARY_DIR}/juce-fixed/include")
 set(QUORVANE_FRAMEWORK_UNITS "${CMAKE_BINARY_DIR}/juce-fixed/units")
 # The interface libraries whose units may be replaced by fixed copies.
-set(QUORVANE_FRAMEWORK_UNIT_LIBRARIES juce_audio_plugin_client_VST3 juce_audio_plugin_client_LV2)
+set(QUORVANE_FRAMEWORK_UNIT_LIBRARIES juce_audio_plugin_client_VST3)
 
 # The text of a framework file as it will be compiled: fixed, if a fix has been applied to it.
 # CMake reads text with plain newlines, whatever the file's line endings.
@@ -204,38 +204,6 @@ quorvane_fix_framework(
     FIXED [[const auto& mapping = map[busIndex];]]
     WHY "the VST3 wrapper copied a channel mapping (one malloc and one free) in every block")
 
-# JUCE's LV2 wrapper sizes its buffer to each block keeping the old content, and AudioBuffer
-# then compares the new length with the last block's rather than with what it holds, so a
-# block longer than the one before reallocates. Nothing of the old content is read: every
-# input channel is filled from the inputs straight after, and the processor writes every output.
-quorvane_fix_framework(
-    FILES juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
-          juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
-    FAULTY [[audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);]]
-    FIXED [[audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);]]
-    WHY "the LV2 wrapper reallocated its buffer on the audio thread for a block longer than the one before")
-
-# The byte count in front of the host's base-64 state string sizes the decoded block before a
-# character is read: "-1." asks for 2^64 - 1 bytes and std::bad_alloc escapes into the host. A
-# count the text cannot hold is no state of ours.
-quorvane_fix_framework(
-    FILES juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
-          juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
-    FAULTY [[
-        MemoryBlock block;
-        block.fromBase64Encoding (text);
-]]
-    FIXED [[
-        MemoryBlock block;
-
-        if (! isPositiveAndNotGreaterThan (text.upToFirstOccurrenceOf (".", false, false).getLargeIntValue(),
-                                           (int64) text.length() * 3 / 4))
-            return LV2_STATE_ERR_UNKNOWN;
-
-        block.fromBase64Encoding (text);
-]]
-    WHY "the LV2 wrapper allocated whatever byte count a session's state string claims")
-
 # The VST3 wrapper finds its private data at the end of the host's component state by a 64-bit
 # size stored there and subtracts it unchecked: a size larger than the state points the reader
 # outside it. A size that does not fit is not private data it wrote, and the whole state goes to
@@ -290,23 +258,5 @@ quorvane_fix_framework(
                 }
 ]]
     WHY "the VST3 wrapper read a project's private data with a reader that trusts its counts")
-
-# LV2 options come as atoms with a stated size and type, and the framework takes a number only
-# when the size is exactly its type's. Audacity 3.2 states its largest block as a 64-bit number
-# typed atom:Int, which the wrapper then refuses, and the host marks the plug-in incompatible.
-# An integer is read by its stated size instead, as tolerant LV2 hosts and plug-ins read it.
-quorvane_fix_framework(
-    FILES juce_audio_processors/format_types/juce_LV2Common.h
-    FAULTY [[
-                                 Tag<int32_t> { mLV2_ATOM__Int },
-                                 Tag<int64_t> { mLV2_ATOM__Long },
-]]
-    FIXED [[
-                                 Tag<int32_t> { mLV2_ATOM__Int },
-                                 Tag<int64_t> { mLV2_ATOM__Int },
-                                 Tag<int64_t> { mLV2_ATOM__Long },
-                                 Tag<int32_t> { mLV2_ATOM__Long },
-]]
-    WHY "the LV2 wrapper refused an integer option whose stated size is not its type's, as Audacity 3.2 passes the block length")
 
 _quorvane_apply_framework_fixes()

@@ -23,6 +23,13 @@ source "$QUORVANE_ROOT/scripts/lib/display.sh"
 start_virtual_display
 trap stop_virtual_display EXIT
 
+# The LV2 hostile table's target where the build has the LV2 plug-in (Linux).
+lv2_hostile_target() {
+    local targets
+    targets="$(ninja -C "$1" -t targets all)"
+    if grep -q '^QuorvaneLv2HostileTests:' <<< "$targets"; then echo QuorvaneLv2HostileTests; fi
+}
+
 # The whole suite with one JUCE. The first choice builds everything; later ones leave out the
 # benchmarks, which no test runs, to keep CI short.
 test_with() {
@@ -62,12 +69,14 @@ test_with() {
         -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_SANITIZE=ON \
         -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=OFF
 
-    # With JUCE 8 the sanitizer build also makes the bundle, and the raw-ABI hostile host (the
+    # With JUCE 8 the sanitizer build also makes the VST3 bundle, and the raw-ABI hostile host (the
     # Rows of HostileHost) runs against it: the checks at the VST3 boundary under the sanitizers.
-    local targets=(QuorvaneUnitTests) tests='^State'
+    # The LV2 plug-in's hostile table runs with both: its binary is the chain and a small wrapper,
+    # and its editor links the shared code the unit tests build anyway.
+    local targets=(QuorvaneUnitTests $(lv2_hostile_target "$sanitize_dir")) tests='^(State|Lv2Hostile)'
     if [[ "$juce" == "JUCE 8."* ]]; then
         targets+=(QuorvaneBoundaryTests)
-        tests='^(State|Rows/HostileHost)'
+        tests='^(State|Lv2Hostile|Rows/HostileHost)'
     fi
     say "building ${targets[*]} with the sanitizers and $juce"
     timed "sanitizer build ($juce)" cmake --build "$sanitize_dir" --parallel "$QUORVANE_JOBS" --target "${targets[@]}"

@@ -15,16 +15,18 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QUORVANE_ROOT}"
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
-# Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap.
+# Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap. The LV2
+# plug-in is built on the LV2 headers of lv2-dev.
 QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
-    libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
+    libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev lv2-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
 # tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
-# lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv) and a
-# JACK server for jalv; the tools that make and check the Debian package.
+# lilv for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv), a JACK server for jalv,
+# sordi for lv2-dev's Turtle validator and xdotool for the LV2 editor's click; the tools that make
+# and check the Debian package.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2
+    netpbm clang libclang-rt-dev liblilv-dev lilv-utils jalv jackd2 sordi xdotool
     dpkg-dev fakeroot lintian)
 
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE

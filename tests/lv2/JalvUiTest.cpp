@@ -1,13 +1,16 @@
 // The LV2 editor in a real LV2 host: Debian's jalv.gtk3 loads the bundle with its X11 UI on the
 // virtual display, with a JACK server on its dummy driver standing in for an audio device.
-// The editor it shows must be the one a VST3 host shows.
+// The editor it shows must be the one a VST3 host shows, also after the host set controls: the
+// editor hears of them only through the plug-in's ports.
 #include "ChildProcess.h"
 #include "Lv2Host.h"
 #include "PluginHost.h"
+#include "PublishedParameters.h"
 #include "support/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
@@ -67,13 +70,26 @@ int distance (juce::Colour a, juce::Colour b)
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
 }
 
-// The VST3 bundle's editor after the same second of silence, as a VST3 host shows it.
-juce::Image vst3EditorAfterSilence (juce::String& problem)
+struct Control
+{
+    const char* symbol;
+    float value;
+};
+
+// The VST3 bundle's editor after the same settings and a second of silence, as a VST3 host shows it.
+juce::Image vst3EditorAfterSilence (const std::vector<Control>& controls, const juce::String& name, juce::String& problem)
 {
     constexpr int blockSize = 256;
     auto plugin = quorvane::hosting::loadVst3 (juce::File { QUORVANE_TEST_BUNDLE }, 48000.0, blockSize, problem);
     if (plugin == nullptr)
         return {};
+    for (const auto& control : controls)
+    {
+        const auto& published = *std::find_if (publishedParameters.begin(), publishedParameters.end(),
+                                               [&] (const auto& p) { return std::string_view { p.id } == control.symbol; });
+        quorvane::hosting::findParameter (*plugin, control.symbol)
+            ->setValueNotifyingHost ((control.value - published.minimum) / (published.maximum - published.minimum));
+    }
     juce::AudioBuffer<float> silence { 2, blockSize };
     juce::MidiBuffer midi;
     for (int block = 0; block < 48000 / blockSize; ++block)
@@ -88,15 +104,14 @@ juce::Image vst3EditorAfterSilence (juce::String& problem)
     for (int i = 0; i < 3; ++i)
         pump();
     const auto id = reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle());
-    return captureXWindow (id, screenshotFolder().getChildFile ("lv2-vst3-editor.png"), problem, pump);
+    // The eye eases toward the macro for about 0.7 s.
+    for (int i = 0; i < 10; ++i)
+        pump();
+    return captureXWindow (id, screenshotFolder().getChildFile ("lv2-vst3-" + name + ".png"), problem, pump);
 }
-} // namespace
 
-TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
+void showsTheVst3sEditor (const std::vector<Control>& controls, const std::string& name)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
-
     const TemporaryFolder work;
     const auto server = "quorvane-lv2-test-" + std::to_string (getpid());
     const std::vector<std::string> jackEnvironment { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
@@ -111,7 +126,11 @@ TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
 
     auto jalvEnvironment = jackEnvironment;
     jalvEnvironment.insert (jalvEnvironment.end(), { "LV2_PATH=" + privateLv2Path(), "NO_AT_BRIDGE=1", "GDK_BACKEND=x11" });
-    ChildProcess jalv { { "jalv.gtk3", "-s", pluginUri() }, jalvEnvironment, work.path() + "/jalv.log" };
+    std::vector<std::string> arguments { "jalv.gtk3" };
+    for (const auto& control : controls)
+        arguments.insert (arguments.end(), { "-c", std::string (control.symbol) + "=" + std::to_string (control.value) });
+    arguments.push_back (pluginUri());
+    ChildProcess jalv { arguments, jalvEnvironment, work.path() + "/jalv.log" };
     ASSERT_TRUE (jalv.started()) << "jalv.gtk3 is missing (package jalv)";
 
     juce::uint64 window = 0;
@@ -123,10 +142,10 @@ TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
     pause (3.0);
     ASSERT_TRUE (jalv.running()) << jalv.output();
     juce::String problem;
-    const auto shown = captureXWindow (window, screenshotFolder().getChildFile ("lv2-jalv-editor.png"), problem,
+    const auto shown = captureXWindow (window, screenshotFolder().getChildFile ("lv2-jalv-" + name + ".png"), problem,
                                        [] { pause (0.2); });
     runToEnd ({ "sh", "-c", "xwd -silent -root | xwdtopnm | pnmtopng > "
-                                + screenshotFolder().getChildFile ("lv2-jalv-screen.png").getFullPathName().quoted().toStdString() },
+                                + screenshotFolder().getChildFile ("lv2-jalv-screen-" + name + ".png").getFullPathName().quoted().toStdString() },
               {});
 
     const auto closed = jalv.stop (SIGTERM, 15.0);
@@ -136,7 +155,7 @@ TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
     ASSERT_TRUE (shown.isValid()) << problem;
     ASSERT_EQ (shown.getWidth(), editorWidth);
     ASSERT_EQ (shown.getHeight(), editorHeight);
-    const auto reference = vst3EditorAfterSilence (problem);
+    const auto reference = vst3EditorAfterSilence (controls, name, problem);
     ASSERT_TRUE (reference.isValid()) << problem;
     ASSERT_EQ (reference.getBounds(), shown.getBounds());
 
@@ -145,4 +164,22 @@ TEST (Lv2Ui, JalvShowsTheEditorWithoutAnAudioDeviceAndClosesCleanly)
         for (int x = 0; x < editorWidth; ++x)
             differing += distance (shown.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24 ? 1 : 0;
     EXPECT_LT (differing, editorWidth * editorHeight / 100) << "the editor in jalv differs from the VST3's";
+}
+} // namespace
+
+TEST (Lv2Ui, JalvShowsTheEditorOfTheVst3AndClosesCleanly)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
+
+    // The knobs, the eye and the rainbow follow what jalv set; the macro opens the eye.
+    const std::pair<std::vector<Control>, const char*> rows[] {
+        { {}, "editor" },
+        { { { "orvalume", 70.0f }, { "width", 30.0f }, { "mono_below", 501.0f } }, "editor-set" },
+    };
+    for (const auto& [controls, name] : rows)
+    {
+        SCOPED_TRACE (name);
+        showsTheVst3sEditor (controls, name);
+    }
 }

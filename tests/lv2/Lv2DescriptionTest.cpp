@@ -1,14 +1,15 @@
 // What the built LV2 bundle tells a host before anything runs: Debian's lv2ls and lv2info read
-// it as a user's host would, and lilv reads the parameters out of its Turtle files.
+// it as a user's host would, and lilv reads the ports' finer points out of its Turtle files.
 #include "ChildProcess.h"
 #include "Lv2Host.h"
 #include "PublishedParameters.h"
 
 #include <gtest/gtest.h>
 #include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -74,108 +75,128 @@ TEST (Lv2Description, Lv2lsFindsThePluginUnderItsUriWhereverTheBundleIsInstalled
     }
 }
 
-TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsNoOtherControlsAndTheX11Ui)
+TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11Ui)
 {
     const auto info = runToEnd ({ "lv2info", pluginUri() }, { "LV2_PATH=" + privateLv2Path() });
     ASSERT_TRUE (info.exited && info.exitCode == 0) << info.output;
     const auto& text = info.output;
 
     EXPECT_TRUE (contains (text, "\tName:              Quorvane\n")) << text;
-    EXPECT_TRUE (contains (text, "\tClass:             Plugin\n")) << text;
     EXPECT_TRUE (contains (text, "\tAuthor:            Vorlen Plugins\n")) << text;
     // The maker has no web or e-mail address to show, and no file of the bundle stands in for one.
     EXPECT_FALSE (contains (text, "Author Email:") || contains (text, "Author Homepage:")) << text;
     EXPECT_TRUE (contains (text, "\tHas latency:       yes")) << text;
-    EXPECT_TRUE (contains (text, "\tUIs:\n\t\t" + pluginUri() + ":UI\n\t\t\tClass:  http://lv2plug.in/ns/extensions/ui#X11UI\n")) << text;
+    EXPECT_TRUE (contains (text, "\tUIs:\n\t\t" + pluginUri() + "#ui\n\t\t\tClass:  http://lv2plug.in/ns/extensions/ui#X11UI\n")) << text;
+    // Hosts that offer nothing but the audio and control ports can load it.
+    EXPECT_FALSE (contains (text, "Required Features:")) << text;
 
-    struct Counts
+    const auto ports = portDescriptions (text);
+    ASSERT_EQ (ports.size(), 4 + publishedParameters.size() + 3) << text;
+    const char* audio[] { "in_left", "in_right", "out_left", "out_right" };
+    for (std::size_t i = 0; i < 4; ++i)
     {
-        int audioIn = 0, audioOut = 0, atomIn = 0, atomOut = 0, controlIn = 0, controlOut = 0;
-    } counts;
-    std::set<std::string> inputSides, outputSides;
-    for (const auto& port : portDescriptions (text))
-    {
-        const auto input = contains (port, "lv2core#InputPort");
-        if (contains (port, "lv2core#AudioPort"))
-        {
-            ++(input ? counts.audioIn : counts.audioOut);
-            for (const auto* side : { "port-groups#left", "port-groups#right" })
-                if (contains (port, side))
-                    (input ? inputSides : outputSides).insert (side);
-        }
-        else if (contains (port, "atom#AtomPort"))
-            ++(input ? counts.atomIn : counts.atomOut);
-        else if (contains (port, "lv2core#ControlPort"))
-        {
-            ++(input ? counts.controlIn : counts.controlOut);
-            // The framework's own control ports only; the nine parameters are not among them.
-            EXPECT_TRUE (contains (port, "port-props#notOnGUI")) << port;
-        }
-        else
-            ADD_FAILURE() << "a port of unexpected kind:\n" << port;
+        EXPECT_TRUE (contains (ports[i], "lv2core#AudioPort")) << ports[i];
+        EXPECT_TRUE (contains (ports[i], i < 2 ? "lv2core#InputPort" : "lv2core#OutputPort")) << ports[i];
+        EXPECT_TRUE (contains (ports[i], std::string ("Symbol:      ") + audio[i] + "\n")) << ports[i];
+        // One stereo group each way, which GStreamer needs to make one stereo element of it.
+        EXPECT_TRUE (contains (ports[i], i % 2 == 0 ? "port-groups#left" : "port-groups#right")) << ports[i];
     }
-    EXPECT_EQ (counts.audioIn, 2);
-    EXPECT_EQ (counts.audioOut, 2);
-    EXPECT_EQ (inputSides, (std::set<std::string> { "port-groups#left", "port-groups#right" }));
-    EXPECT_EQ (outputSides, inputSides);
-    EXPECT_EQ (counts.atomIn, 1) << "parameter changes arrive as patch messages";
-    EXPECT_EQ (counts.atomOut, 1);
-    EXPECT_EQ (counts.controlIn, 2) << "free-wheeling and enabled";
-    EXPECT_EQ (counts.controlOut, 1) << "latency";
+
+    const auto line = [] (const char* heading, float value)
+    {
+        char formatted[64];
+        std::snprintf (formatted, sizeof formatted, "%s%f\n", heading, static_cast<double> (value));
+        return std::string (formatted);
+    };
+    for (std::size_t i = 0; i < publishedParameters.size(); ++i)
+    {
+        const auto& p = publishedParameters[i];
+        const auto& port = ports[4 + i];
+        SCOPED_TRACE (p.id);
+        EXPECT_TRUE (contains (port, "lv2core#ControlPort") && contains (port, "lv2core#InputPort")) << port;
+        EXPECT_TRUE (contains (port, std::string ("Symbol:      ") + p.id + "\n")) << port;
+        EXPECT_TRUE (contains (port, std::string ("Name:        ") + p.label + "\n")) << port;
+        EXPECT_TRUE (contains (port, line ("Minimum:     ", p.minimum))) << port;
+        EXPECT_TRUE (contains (port, line ("Maximum:     ", p.maximum))) << port;
+        EXPECT_TRUE (contains (port, line ("Default:     ", p.defaultValue))) << port;
+        EXPECT_EQ (contains (port, "lv2core#toggled"), p.toggled) << port;
+    }
+
+    const char* outputs[] { "input_peak", "output_correlation", "latency" };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const auto& port = ports[4 + publishedParameters.size() + i];
+        EXPECT_TRUE (contains (port, "lv2core#ControlPort") && contains (port, "lv2core#OutputPort")) << port;
+        EXPECT_TRUE (contains (port, std::string ("Symbol:      ") + outputs[i] + "\n")) << port;
+    }
 }
 
-TEST_F (Lv2Turtle, PublishesTheNineParametersWithTheirNamesRangesDefaultsAndTheSwitch)
+// The plug-in binary is the chain and a thin wrapper: nothing in it can start a thread, arm a
+// timer, sleep, wait, lock or do input and output, so an idle instance costs nothing.
+TEST (Lv2Description, ThePluginBinaryCallsNothingThatStartsAThreadOrWaits)
 {
-    const auto* plugin = lilv_plugin_get_uri (world.plugin());
+    const auto imports = runToEnd ({ "nm", "-D", "--undefined-only", (builtBundle / "Quorvane.so").string() }, {});
+    ASSERT_TRUE (imports.exited && imports.exitCode == 0) << imports.output;
+    ASSERT_TRUE (contains (imports.output, "memmove")) << "nm listed no imports:\n" << imports.output;
+    for (const auto* call : { "pthread_create", "_ZNSt6thread", "pthread_mutex_lock", "pthread_cond_", "sem_wait", "timer_create",
+                              "timerfd_", "nanosleep", "usleep", "sleep@", "poll", "select", "epoll", "syscall", "fopen", "open@",
+                              "read@", "write@", "dlopen" })
+        EXPECT_FALSE (contains (imports.output, call)) << call << " in:\n" << imports.output;
+}
 
-    auto* writable = lilv_world_find_nodes (world.get(), plugin, uri (LV2_PATCH__writable), nullptr);
-    std::set<std::string> published;
-    LILV_FOREACH (nodes, i, writable)
-        published.insert (lilv_node_as_uri (lilv_nodes_get (writable, i)));
-    lilv_nodes_free (writable);
+// Debian's validator of LV2 data (lv2-dev's lv2_validate on sordi's sord_validate) checks the
+// bundle's Turtle against the LV2 vocabularies installed with the headers.
+TEST (Lv2Description, TheTurtleValidatesAgainstTheLv2Vocabularies)
+{
+    const auto validated = runToEnd ({ "lv2_validate", (builtBundle / "manifest.ttl").string(), (builtBundle / "dsp.ttl").string(),
+                                       (builtBundle / "ui.ttl").string() },
+                                     {});
+    ASSERT_TRUE (validated.exited) << validated.output;
+    ASSERT_FALSE (contains (validated.output, "sord_validate: not found")) << "sord_validate is missing (package sordi)";
+    // It reports errors in its output but exits with 0 either way.
+    EXPECT_TRUE (contains (validated.output, "Found 0 errors")) << validated.output;
+}
 
-    std::set<std::string> expected;
-    for (const auto& p : publishedParameters)
-        expected.insert (parameterUri (p.id));
-    EXPECT_EQ (published, expected);
-
+// What lv2info leaves out but hosts use to draw and step the controls.
+TEST_F (Lv2Turtle, MarksUnitsAndStepsAndNoScalePoints)
+{
+    const auto* plugin = world.plugin();
     for (const auto& p : publishedParameters)
     {
         SCOPED_TRACE (p.id);
-        const auto* parameter = uri (parameterUri (p.id));
-        EXPECT_TRUE (lilv_world_ask (world.get(), parameter, uri (LILV_NS_RDF "type"), uri (LV2_CORE_PREFIX "Parameter")));
-        EXPECT_TRUE (lilv_world_ask (world.get(), parameter, uri (LILV_NS_RDFS "range"), uri (LV2_ATOM__Float)));
+        auto* symbol = lilv_new_string (world.get(), p.id);
+        const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
 
-        const auto label = get (parameter, LILV_NS_RDFS "label");
-        ASSERT_NE (label, nullptr);
-        EXPECT_STREQ (lilv_node_as_string (label.get()), p.label);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, uri (LV2_CORE__integer)), p.integer);
+        auto* unit = lilv_port_get (plugin, port, uri ("http://lv2plug.in/ns/extensions/units#unit"));
+        EXPECT_EQ (unit != nullptr && lilv_node_as_uri (unit) == std::string ("http://lv2plug.in/ns/extensions/units#pc"), p.percent);
+        lilv_node_free (unit);
 
-        struct Bound
+        auto* points = lilv_port_get_scale_points (plugin, port);
+        std::map<float, std::string> labels;
+        LILV_FOREACH (scale_points, i, points)
         {
-            const char* predicate;
-            float expected;
-        };
-        for (const auto& bound : { Bound { LV2_CORE__minimum, p.minimum }, Bound { LV2_CORE__maximum, p.maximum },
-                                   Bound { LV2_CORE__default, p.defaultValue } })
-        {
-            const auto value = get (parameter, bound.predicate);
-            ASSERT_NE (value, nullptr) << bound.predicate;
-            EXPECT_EQ (lilv_node_as_float (value.get()), bound.expected) << bound.predicate;
+            const auto* point = lilv_scale_points_get (points, i);
+            labels[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
         }
-
-        EXPECT_EQ (lilv_world_ask (world.get(), parameter, uri (LV2_CORE__portProperty), uri (LV2_CORE__toggled)), p.toggled);
+        lilv_scale_points_free (points);
+        // GStreamer makes a port with scale points an enumeration of just those values, and
+        // the crossover could then be set to "ORIGINAL" alone.
+        EXPECT_EQ (labels, (std::map<float, std::string> {}));
     }
+
+    auto* latency = lilv_new_string (world.get(), "latency");
+    const auto* latencyPort = lilv_plugin_get_port_by_symbol (plugin, latency);
+    lilv_node_free (latency);
+    ASSERT_NE (latencyPort, nullptr);
+    EXPECT_TRUE (lilv_port_has_property (plugin, latencyPort, uri (LV2_CORE__reportsLatency)));
 }
 
 TEST_F (Lv2Turtle, CarriesTheProductVersion)
 {
     const auto* plugin = lilv_plugin_get_uri (world.plugin());
-
-    const auto release = get (plugin, "http://usefulinc.com/ns/doap#release");
-    ASSERT_NE (release, nullptr);
-    const auto revision = get (release.get(), "http://usefulinc.com/ns/doap#revision");
-    ASSERT_NE (revision, nullptr);
-    EXPECT_STREQ (lilv_node_as_string (revision.get()), "1.0.5");
 
     // Of two installed copies a host loads the one with the higher minor and micro version.
     const auto minor = get (plugin, LV2_CORE__minorVersion), micro = get (plugin, LV2_CORE__microVersion);

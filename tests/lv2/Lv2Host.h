@@ -1,11 +1,9 @@
 #pragma once
 
 // A small LV2 host on lilv, enough to drive the built bundle the way LV2 hosts do: the world is
-// loaded from one private folder only, parameters travel as patch:Set messages on the atom
-// control port, state goes through the plug-in's state interface and lilv's state files.
+// loaded from one private folder only, the nine parameters are control ports the host writes
+// before a block, and a session keeps their values in lilv's state files.
 #include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -19,10 +17,8 @@
 
 namespace quorvane::lv2test
 {
-// The URI under which the plug-in is built, and the one under which its parameter with the
-// string ID `id` is published.
+// The URI under which the plug-in is built.
 const std::string& pluginUri();
-std::string parameterUri (const std::string& id);
 
 // The folder LV2 hosts are pointed at in the tests: it holds the built bundle and nothing else.
 const std::string& privateLv2Path();
@@ -65,21 +61,12 @@ private:
     std::map<std::string, LilvNode*> nodes;
 };
 
-// How a host states the largest block it will run: as a 32-bit atom:Int, as LV2 defines it, or
-// as a 64-bit number still typed atom:Int, which is how Audacity 3.2 passes its size_t.
-enum class BlockLengthOption
-{
-    int32,
-    int64TypedAsInt,
-};
-
-// One running instance of the plug-in with stereo audio, the atom ports and the control ports
-// the framework publishes (latency, free-wheeling, enabled).
+// One running instance of the plug-in with stereo audio and every control port connected, the
+// inputs starting at the defaults the Turtle states.
 class Lv2Instance
 {
 public:
-    Lv2Instance (Lv2World&, double sampleRate, std::uint32_t maximumBlockSize,
-                 BlockLengthOption = BlockLengthOption::int32);
+    Lv2Instance (Lv2World&, double sampleRate, std::uint32_t maximumBlockSize);
     ~Lv2Instance();
     Lv2Instance (const Lv2Instance&) = delete;
     Lv2Instance& operator= (const Lv2Instance&) = delete;
@@ -91,8 +78,12 @@ public:
     const char* bundlePath() const { return bundle.c_str(); }
     const LV2_Feature* const* instantiationFeatures() const { return features.data(); }
 
-    // Queues a patch:Set of the parameter's plain value for the start of the next block.
-    void set (const std::string& parameterId, float plainValue);
+    // Writes a control input port (by symbol) for the next block.
+    void set (const std::string& symbol, float value) { controls.at (symbol) = value; }
+    // A control port's current value, input or output, by symbol.
+    float control (const std::string& symbol) const { return controls.at (symbol); }
+    // Every control input by symbol.
+    std::map<std::string, float> controlInputs() const;
 
     // Runs one block in place. `around` is called with the plug-in's run() as its argument, so
     // a test can watch exactly what happens inside the plug-in.
@@ -109,11 +100,7 @@ public:
         run (left, right, numSamples, [] (auto&& runPlugin) { runPlugin(); });
     }
 
-    // The parameter values the plug-in has announced on its output port, by string ID.
-    const std::map<std::string, float>& reportedValues() const { return reported; }
-    float latencyPort() const { return latency; }
-
-    // Saves the instance's state as lilv does for a session: a state.ttl in `folder`.
+    // Saves the instance's control inputs as lilv does for a session: a state.ttl in `folder`.
     // Returns the file's path, or an empty string on failure.
     std::string saveState (const std::string& folder);
     // Restores a state saved by saveState, possibly from another world; false on failure.
@@ -122,38 +109,23 @@ public:
 private:
     void prepareBlock (const float* left, const float* right, std::uint32_t numSamples);
     void finishBlock (float* left, float* right, std::uint32_t numSamples);
-    void readOutputEvents();
 
     static const void* portValue (const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, std::uint32_t size, std::uint32_t type);
 
     Lv2World& world;
     const std::uint32_t maximumBlockSize;
-    std::int32_t blockLength32;
-    std::int64_t blockLength64;
+    std::int32_t blockLength;
     std::int32_t minimumBlockLength = 1;
-    std::int32_t sequenceSizeOption;
-    std::array<LV2_Options_Option, 4> options {};
+    std::array<LV2_Options_Option, 3> options {};
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature;
     std::array<const LV2_Feature*, 5> features {};
 
     LilvInstance* instance = nullptr;
     std::string bundle;
     std::array<std::vector<float>, 4> audio; // in left, in right, out left, out right
-    static constexpr std::size_t atomCapacity = 16384;
-    std::vector<std::uint64_t> atomIn, atomOut; // 64-bit words keep the atoms aligned
-    float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
-
-    struct PendingSet
-    {
-        LV2_URID property;
-        float value;
-    };
-    std::array<PendingSet, 64> pending {};
-    std::size_t numPending = 0;
-
-    LV2_Atom_Forge forge {};
-    LV2_URID atomSequence, atomChunk, atomObject, atomFloat, atomUrid, patchSet, patchProperty, patchValue;
-    std::map<std::string, float> reported;
+    std::map<std::string, float> controls;   // by symbol; the map's nodes never move
+    std::vector<std::string> inputSymbols;
+    LV2_URID atomFloat = 0;
 };
 } // namespace quorvane::lv2test

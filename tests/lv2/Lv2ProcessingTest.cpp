@@ -1,5 +1,5 @@
-// Audio through the built LV2 bundle in our lilv host, with parameters sent as patch:Set
-// messages, against the built VST3 bundle in JUCE's VST3 hosting given the same input.
+// Audio through the built LV2 bundle in our lilv host, with the parameters set on their control
+// ports, against the built VST3 bundle in JUCE's VST3 hosting given the same input.
 #include "Lv2Host.h"
 #include "PluginHost.h"
 #include "PublishedParameters.h"
@@ -54,11 +54,10 @@ Stereo renderInBlocks (Stereo signal, const std::vector<Change>& changes, Apply&
     return signal;
 }
 
-Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr,
-                  BlockLengthOption blockLengthOption = BlockLengthOption::int32)
+Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr)
 {
     Lv2World world;
-    Lv2Instance plugin { world, sampleRate, maximumBlock, blockLengthOption };
+    Lv2Instance plugin { world, sampleRate, maximumBlock };
     EXPECT_TRUE (plugin.loaded());
     if (! plugin.loaded())
         return {};
@@ -66,7 +65,7 @@ Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float
         input, changes, [&] (const Setting& s) { plugin.set (s.id, s.plainValue); },
         [&] (float* left, float* right, std::uint32_t length) { plugin.run (left, right, length); });
     if (latency != nullptr)
-        *latency = plugin.latencyPort();
+        *latency = plugin.control ("latency");
     return output;
 }
 
@@ -126,12 +125,16 @@ TEST (Lv2Processing, SoundsLikeTheVst3)
         std::vector<Change> changes;
     };
     const Case cases[] {
+        { "the defaults, set explicitly", { { 0, { { "orvalume", 0.0f }, { "width", 100.0f }, { "mono_below", 0.0f } } } } },
         { "macro 70 with the rainbow bloom", { { 0, { { "orvalume", 70.0f }, { "rainbow", 1.0f } } } } },
         { "macro 70 with the bass mono below 100.2 Hz", { { 0, { { "orvalume", 70.0f }, { "mono_below", 501.0f } } } } },
         { "settings changed while it plays",
           { { 0, { { "orvalume", 30.0f } } },
             { 40, { { "orvalume", 90.0f }, { "rainbow", 1.0f }, { "mono_below", 250.0f }, { "width", 42.5f } } },
             { 150, { { "rainbow", 0.0f }, { "glue", 10.0f }, { "depth", 0.0f } } } } },
+        { "every parameter moved",
+          { { 0, { { "orvalume", 85.0f }, { "rainbow", 1.0f }, { "width", 20.0f }, { "harmonics", 35.5f }, { "micro_delay", 60.0f },
+                   { "depth", 12.25f }, { "glue", 70.0f }, { "rainbow_amount", 45.0f }, { "mono_below", 120.0f } } } } },
     };
 
     for (const auto& c : cases)
@@ -139,17 +142,60 @@ TEST (Lv2Processing, SoundsLikeTheVst3)
         SCOPED_TRACE (c.what);
         const auto lv2 = renderLv2 (programme(), c.changes);
         const auto vst3 = renderVst3 (programme(), c.changes);
-        EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";
+        if (c.changes.front().settings.front().plainValue > 0.0f)
+        {
+            EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";
+        }
         EXPECT_EQ (largestDifference (lv2, vst3), 0.0f);
     }
 }
 
-// The host's largest block comes as an option. A 64-bit number typed as a 32-bit atom:Int
-// (Audacity 3.2's way) is read by its stated size rather than refused at instantiation.
-TEST (Lv2Processing, ABlockLengthStatedIn64BitsIsTakenAtItsSize)
+// A host's control values the parameters cannot hold: each is limited to its range, a value that
+// is no number keeps the last good one, so the sound is the one of the nearest real setting.
+TEST (Lv2Processing, ControlValuesOutsideTheRangesSoundAsTheNearestSetting)
 {
-    const std::vector<Change> changes { { 0, { { "orvalume", 70.0f }, { "rainbow", 1.0f } } } };
-    const auto output = renderLv2 (programme(), changes, nullptr, BlockLengthOption::int64TypedAsInt);
-    EXPECT_GT (largestDifference (output, programme()), 0.05f) << "the settings must have reached the sound";
-    EXPECT_EQ (largestDifference (output, renderLv2 (programme(), changes)), 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    const auto hostile = renderLv2 (programme(), { { 0, { { "orvalume", 250.0f }, { "width", -40.0f }, { "mono_below", 1.0e9f } } },
+                                                   { 3, { { "orvalume", nan }, { "width", -infinity }, { "rainbow", nan } } } });
+    const auto nearest = renderLv2 (programme(), { { 0, { { "orvalume", 100.0f }, { "width", 0.0f }, { "mono_below", 1000.0f } } } });
+    EXPECT_EQ (largestDifference (hostile, nearest), 0.0f);
+}
+
+// What the editor reads: the input peak stays on its port for at least 33 ms, so an editor that
+// looks at its own pace sees it, and is gone within 66 ms and a block; samples that are no
+// number never count. The correlation port follows the output.
+TEST (Lv2Processing, TheMeterPortsCarryThePeakForTheEditorAndTheCorrelation)
+{
+    Lv2World world;
+    Lv2Instance plugin { world, sampleRate, maximumBlock };
+    ASSERT_TRUE (plugin.loaded());
+    constexpr std::uint32_t block = 256;
+    constexpr double blockSeconds = block / sampleRate;
+
+    std::vector<float> left (block, 0.0f), right (block, 0.0f);
+    left[10] = 0.5f;
+    right[20] = std::numeric_limits<float>::quiet_NaN();
+    right[30] = std::numeric_limits<float>::infinity();
+    plugin.run (left.data(), right.data(), block);
+    double heldSeconds = 0.0;
+    while (plugin.control ("input_peak") == 0.5f && heldSeconds < 1.0)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        plugin.run (left.data(), right.data(), block);
+        heldSeconds += blockSeconds;
+    }
+    EXPECT_GE (heldSeconds, 0.033);
+    EXPECT_LE (heldSeconds, 0.066 + blockSeconds);
+    EXPECT_EQ (plugin.control ("input_peak"), 0.0f);
+
+    // Right = -left for a second: the correlation the editor shows heads for -1.
+    testsignals::Noise noise { 7 };
+    for (int i = 0; i < static_cast<int> (sampleRate) / static_cast<int> (block); ++i)
+    {
+        for (std::uint32_t j = 0; j < block; ++j)
+            right[j] = -(left[j] = 0.25f * noise.next());
+        plugin.run (left.data(), right.data(), block);
+    }
+    EXPECT_LT (plugin.control ("output_correlation"), -0.9f);
 }

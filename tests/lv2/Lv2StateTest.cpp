@@ -1,18 +1,13 @@
 // A session through lilv's state files, as LV2 hosts keep them: saved from one instance to
-// disk, reopened in a new world and a new instance.
+// disk, reopened in a new world and a new instance. The control ports are the whole state.
 #include "ChildProcess.h"
 #include "Lv2Host.h"
 #include "dsp/TestSignals.h"
-#include "support/AddressSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -33,14 +28,6 @@ testsignals::Stereo play (Lv2Instance& plugin, testsignals::Stereo signal)
     for (std::size_t start = 0; start + blockSize <= signal.size(); start += blockSize)
         plugin.run (signal.left.data() + start, signal.right.data() + start, blockSize);
     return signal;
-}
-
-std::string contentsOf (const std::string& file)
-{
-    std::ifstream in { file };
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool sameState (Lv2World& world, const std::string& firstFile, const std::string& secondFile)
@@ -77,8 +64,7 @@ TEST (Lv2State, ASessionSavedToDiskReopensWithEveryValue)
     ASSERT_TRUE (reopened.restoreState (stateFile));
     const auto after = play (reopened, input);
 
-    // The plug-in announces what the state changed, so the host's view follows it.
-    EXPECT_EQ (reopened.reportedValues(), session);
+    EXPECT_EQ (reopened.controlInputs(), session);
     EXPECT_TRUE (after.left == before.left && after.right == before.right) << "the reopened session must sound the same";
 
     const auto secondFile = reopened.saveState (savedAgain.path());
@@ -86,49 +72,3 @@ TEST (Lv2State, ASessionSavedToDiskReopensWithEveryValue)
     EXPECT_TRUE (sameState (world, stateFile, secondFile)) << "saving the reopened session again gives the same state";
 }
 
-// The state string is the framework's base-64 text: a byte count, a dot, six bits a character.
-// The count comes from the session file, so it can be anything; the framework sized its buffer
-// by it, before the plug-in saw a byte.
-TEST (Lv2State, AHostileStateStringChangesNothing)
-{
-    const TemporaryFolder saved, hostile, savedAfter;
-    Lv2World world;
-    Lv2Instance plugin { world, sampleRate, blockSize };
-    ASSERT_TRUE (plugin.loaded());
-    for (const auto& [id, value] : session)
-        plugin.set (id, value);
-    play (plugin, testsignals::programme (sampleRate, 0.1f));
-    const auto stateFile = plugin.saveState (saved.path());
-    ASSERT_FALSE (stateFile.empty());
-
-    const auto text = contentsOf (stateFile);
-    const auto key = "StateString> \"";
-    const auto start = text.find (key);
-    ASSERT_NE (start, std::string::npos) << text;
-    const auto valueStart = start + std::strlen (key);
-    const auto valueEnd = text.find ('"', valueStart);
-    const auto own = text.substr (valueStart, valueEnd - valueStart);
-    ASSERT_NE (own.find ('.'), std::string::npos) << own;
-    const auto ownCharacters = own.substr (own.find ('.') + 1);
-
-    const std::vector<std::pair<const char*, std::string>> cases {
-        { "a count of -1", "-1." + ownCharacters },
-        { "a count of -1 and no characters", "-1." },
-        { "a count of 2^32 - 1, which wraps to -1", "4294967295." + ownCharacters },
-        { "a count of 2^64 - 1", "18446744073709551615." },
-        { "a count of 2^31 - 1", "2147483647." + ownCharacters },
-        { "a count of -2^31", "-2147483648." + ownCharacters },
-        { "no dot", ownCharacters },
-        { "nothing", "" },
-    };
-    const quorvane::testing::AddressSpaceLimit limit;
-    for (const auto& [what, stateString] : cases)
-    {
-        const auto hostileFile = hostile.path() + "/state.ttl";
-        std::ofstream { hostileFile } << text.substr (0, valueStart) << stateString << text.substr (valueEnd);
-        ASSERT_TRUE (plugin.restoreState (hostileFile)) << what;
-        play (plugin, testsignals::programme (sampleRate, 0.01f));
-        const auto after = plugin.saveState (savedAfter.path());
-        EXPECT_TRUE (sameState (world, stateFile, after)) << what;
-    }
-}

@@ -1,7 +1,9 @@
 #pragma once
 
 // The nine parameters as an LV2 host must see them: the plug-in's string IDs, display names,
-// plain ranges and defaults, and which one is a switch.
+// plain ranges and defaults, which one is a switch, which one steps in whole numbers and which
+// are percentages. Written out here rather than read from the plug-in's table, so that a change
+// there shows.
 #include <array>
 
 namespace quorvane::lv2test
@@ -11,18 +13,18 @@ struct PublishedParameter
     const char* id;
     const char* label;
     float minimum, maximum, defaultValue;
-    bool toggled;
+    bool toggled, integer, percent;
 };
 
 inline constexpr std::array<PublishedParameter, 9> publishedParameters { {
-    { "orvalume", "BRELAN", 0.0f, 100.0f, 0.0f, false },
-    { "rainbow", "RAINBOW BLOOM", 0.0f, 1.0f, 0.0f, true },
-    { "width", "WIDTH", 0.0f, 100.0f, 100.0f, false },
-    { "harmonics", "HARMONICS", 0.0f, 100.0f, 100.0f, false },
-    { "micro_delay", "MICRO DELAY", 0.0f, 100.0f, 100.0f, false },
-    { "depth", "DEPTH", 0.0f, 100.0f, 100.0f, false },
-    { "glue", "GLUE", 0.0f, 100.0f, 100.0f, false },
-    { "rainbow_amount", "RAINBOW AMOUNT", 0.0f, 100.0f, 100.0f, false },
-    { "mono_below", "MONO BELOW", 0.0f, 1000.0f, 0.0f, false },
+    { "orvalume", "BRELAN", 0.0f, 100.0f, 0.0f, false, false, true },
+    { "rainbow", "RAINBOW BLOOM", 0.0f, 1.0f, 0.0f, true, false, false },
+    { "width", "WIDTH", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "harmonics", "HARMONICS", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "micro_delay", "MICRO DELAY", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "depth", "DEPTH", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "glue", "GLUE", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "rainbow_amount", "RAINBOW AMOUNT", 0.0f, 100.0f, 100.0f, false, false, true },
+    { "mono_below", "MONO BELOW", 0.0f, 1000.0f, 0.0f, false, true, false },
 } };
 } // namespace quorvane::lv2test
