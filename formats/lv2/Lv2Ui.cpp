@@ -7,6 +7,7 @@
 #include "Lv2Ports.h"
 
 #include "PluginProcessor.h"
+#include "editor/WindowManagerAtoms.h"
 #include "dsp/PhaseSafety.h"
 
 #include <lv2/ui/ui.h>
@@ -136,6 +137,9 @@ const LV2UI_Descriptor descriptor {
             || writeFunction == nullptr || widget == nullptr)
             return nullptr;
 
+        // The atoms the framework only looks up, made before it first talks to the display, so the
+        // editor opens on an X server where no window manager has run.
+        editor::prepareWindowManagerAtoms();
         auto* ui = new EditorUi (writeFunction, controller, parent, featureData<const LV2UI_Resize> (features, LV2_UI__resize));
         *widget = ui->widget();
         return ui;

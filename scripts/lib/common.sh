@@ -44,6 +44,8 @@ if [ -n "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
     [ -f "$QUORVANE_HIGHWAY_SOURCE_DIR/hwy/highway.h" ] \
         || die "QUORVANE_HIGHWAY_SOURCE_DIR=$QUORVANE_HIGHWAY_SOURCE_DIR holds no Highway source tree"
     QUORVANE_HIGHWAY_SOURCE_DIR="$(cd "$QUORVANE_HIGHWAY_SOURCE_DIR" && pwd)"
+fi
+
 # clap-juce-extensions, which builds the CLAP: QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR names a tree of
 # the pinned commit (with its submodules), by default the shared one beside the project when there
 # is one; otherwise the configure fetches the commit.

@@ -16,6 +16,7 @@
 // The extension's own checks are off (its checking level is None): they write messages, which
 // allocates, on whatever thread the host misbehaves on.
 #include "ClapEvents.h"
+#include "editor/WindowManagerAtoms.h"
 
 #include <clap/clap.h>
 
@@ -844,6 +845,9 @@ const clap_plugin_factory factory { pluginCount, pluginDescriptor, createPlugin 
 
 bool entryInit (const char* pluginPath) noexcept
 {
+    // As for the VST3: the atoms the framework only looks up are made before it first talks to the
+    // display, so the editor opens on an X server where no window manager has run.
+    editor::prepareWindowManagerAtoms();
     return quorvane_extension_clap_entry.init (pluginPath != nullptr ? pluginPath : "");
 }
 
