@@ -1,12 +1,17 @@
 // Audacity 3.2 driven through its scripting pipe (mod-script-pipe) on the virtual display: a
 // fresh configuration with the module enabled and 32-bit float WAV export, the programme
-// imported, the effect applied by its macro command with the settings on its control ports,
-// the result exported and held against the VST3's render.
+// imported, the effect applied by its command, the result exported and held against the VST3's
+// render. Audacity 3.2 ignores the parameters a command gives an LV2 effect and applies the
+// effect's current settings (its issue 3821), so the settings go into the configuration, as
+// the effect's dialog would leave them.
 #include "HostRun.h"
+#include "PublishedParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +66,44 @@ void writeConfiguration (const std::string& home, const std::string& temporary)
                                                << scriptModule << "\n[ModuleDateTime]\nmod-script-pipe=" << moduleTime (scriptModule)
                                                << "\n[Directories]\nTempDir=" << temporary
                                                << "\n[FileFormats/ExportFormat_SF1_Type]\nWAV_10000=6\n";
+}
+
+std::string base64 (const std::string& bytes)
+{
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    {
+        std::uint32_t group = 0;
+        for (std::size_t j = 0; j < 3; ++j)
+            group = (group << 8) | (i + j < bytes.size() ? static_cast<unsigned char> (bytes[i + j]) : 0u);
+        for (std::size_t j = 0; j < 4; ++j)
+            text += i + j <= bytes.size() ? digits[(group >> (18 - 6 * j)) & 63] : '=';
+    }
+    return text;
+}
+
+// The effect's settings as Audacity keeps them: under its family, maker and name, each control
+// port under its name with '_' for spaces; "Initialized" or it starts again from the defaults.
+void writeEffectSettings (const std::string& home, const Settings& settings)
+{
+    std::string values;
+    for (const auto& parameter : quorvane::lv2test::publishedParameters)
+    {
+        auto value = parameter.defaultValue;
+        for (const auto& s : settings.values)
+            if (std::string_view { s.symbol } == parameter.id)
+                value = s.value;
+        std::string name = parameter.label;
+        std::replace (name.begin(), name.end(), ' ', '_');
+        values += (values.empty() ? "" : " ") + name + "=\"" + number (value) + "\"";
+    }
+    auto group = "pluginsettings/base64\\:" + base64 ("Effect_LV2_Vorlen Plugins_Quorvane");
+    for (std::size_t at = group.find ('='); at != std::string::npos; at = group.find ('=', at + 2))
+        group.insert (at, "\\");
+    std::ofstream { home + "/.config/audacity/pluginsettings.cfg" } << "pluginsettingsversion=1.0\n[pluginsettings]\n["
+                                                                     << group << "/private/CurrentSettings]\nParameters=" << values << "\n["
+                                                                     << group << "/private/FactoryDefaults]\nInitialized=1\n";
 }
 
 std::string pipeName (const char* direction) { return "/tmp/audacity_script_pipe." + std::string { direction } + "." + std::to_string (getuid()); }
@@ -129,6 +173,13 @@ private:
     int toAudacity = -1, fromAudacity = -1;
 };
 
+// xwininfo lists a top-level window as: 0x200119 "Audacity": ("audacity" "Audacity") ...
+bool projectWindowShown()
+{
+    return quorvane::lv2test::runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output.find ("\"Audacity\": (\"audacity\" \"Audacity\")")
+           != std::string::npos;
+}
+
 // Audacity on the virtual display with the test's own home.
 std::unique_ptr<ChildProcess> startAudacity (const TemporaryFolder& work, const std::string& log)
 {
@@ -140,16 +191,18 @@ std::unique_ptr<ChildProcess> startAudacity (const TemporaryFolder& work, const 
                                            work.path() + "/" + log);
 }
 
-void stopAudacity (ChildProcess& audacity)
+// With nothing changed Audacity ends on SIGTERM and writes its configuration; a changed
+// project would make it ask whether to save it, and nothing here needs saving.
+void stopAudacity (ChildProcess& audacity, int signal)
 {
-    // It asks whether to save a changed project; nothing here needs saving.
+    audacity.stop (signal, 10.0);
     audacity.stop (SIGKILL, 10.0);
     for (const auto* direction : { "to", "from" })
         unlink (pipeName (direction).c_str());
 }
 } // namespace
 
-TEST (Audacity, AppliesTheEffectByMacroLikeTheVst3)
+TEST (Audacity, AppliesTheEffectLikeTheVst3)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
@@ -167,29 +220,33 @@ TEST (Audacity, AppliesTheEffectByMacroLikeTheVst3)
         const auto deadline = Clock::now() + std::chrono::seconds (30);
         while (Clock::now() < deadline && audacity->running() && ! fileMentions (registry, pluginUri()))
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        stopAudacity (*audacity);
+        stopAudacity (*audacity, SIGTERM);
         ASSERT_TRUE (fileMentions (registry, pluginUri())) << "Audacity did not register the plug-in:\n" << audacity->output();
     }
 
+    const auto& settings = settingsTable().front();
+    writeEffectSettings (work.path() + "/home", settings);
     const auto audacity = startAudacity (work, "audacity.log");
+    // A command that arrives before the project window is up gets half an answer and stalls
+    // the pipe for good, so the first one waits for the window.
+    const auto deadline = Clock::now() + std::chrono::seconds (30);
+    while (Clock::now() < deadline && audacity->running() && ! projectWindowShown())
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    ASSERT_TRUE (projectWindowShown()) << "Audacity showed no project window:\n" << audacity->output();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
     ScriptPipe pipe;
     ASSERT_TRUE (pipe.connect (30.0)) << "the scripting pipe did not open:\n" << audacity->output();
 
     const auto input = programmeFile (work.path());
-    const auto& settings = settingsTable().front();
-    std::string apply = "Quorvane:";
-    for (const auto& s : settings.values)
-        apply += " " + std::string { s.symbol } + "=" + number (s.value);
     const auto output = work.path() + "/audacity.wav";
-    for (const auto& command : { "Import2: Filename=\"" + input + "\"", std::string { "SelectAll:" }, apply,
+    for (const auto& command : { "Import2: Filename=\"" + input + "\"", std::string { "SelectAll:" }, std::string { "Quorvane:" },
                                  "Export2: Filename=\"" + output + "\" NumChannels=2" })
     {
         const auto answer = pipe.send (command, 60.0);
         ASSERT_NE (answer.find ("BatchCommand finished: OK"), std::string::npos)
             << command << ": " << (answer.empty() ? "no answer in time" : answer) << "\n" << audacity->output();
     }
-    stopAudacity (*audacity);
+    stopAudacity (*audacity, SIGKILL);
 
     const auto reference = work.path() + "/vst3.wav";
     const auto rendered = renderReference (input, reference, settings);
