@@ -11,8 +11,8 @@
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 namespace quorvane::lv2
@@ -114,13 +114,16 @@ public:
         readSettings();
         chain.setParameters (lastGood);
 
+        // The chain works in place, on a copy: a host may hand any output the buffer of any
+        // input, and each input must be read before an output is written.
         for (std::uint32_t done = 0; done < numSamples;)
         {
             const auto piece = std::min (numSamples - done, maximumPiece);
-            // The chain works in place; the host may hand the same buffer for input and output.
-            std::memmove (outL + done, inL + done, piece * sizeof (float));
-            std::memmove (outR + done, inR + done, piece * sizeof (float));
-            peaks.add (chain.process (outL + done, outR + done, static_cast<int> (piece)), piece);
+            std::copy (inL + done, inL + done + piece, pieceLeft.begin());
+            std::copy (inR + done, inR + done + piece, pieceRight.begin());
+            peaks.add (chain.process (pieceLeft.data(), pieceRight.data(), static_cast<int> (piece)), piece);
+            std::copy (pieceLeft.begin(), pieceLeft.begin() + piece, outL + done);
+            std::copy (pieceRight.begin(), pieceRight.begin() + piece, outR + done);
             done += piece;
         }
 
@@ -144,8 +147,9 @@ private:
         }
     }
 
-    // Any length works; pieces keep the count in the chain's int.
+    // Any length works, in pieces of at most this many frames.
     static constexpr std::uint32_t maximumPiece = 4096;
+    std::array<float, maximumPiece> pieceLeft {}, pieceRight {};
 
     dsp::SoundstageChain chain;
     double sampleRate;

@@ -11,6 +11,7 @@
 
 #include <lv2/ui/ui.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 

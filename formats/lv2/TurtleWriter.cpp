@@ -59,7 +59,7 @@ void writeDsp (std::ostream& out)
         << "<" << pluginUri << "#in>\n\ta pg:InputGroup , pg:StereoGroup ;\n\tlv2:symbol \"in\" ;\n\tlv2:name \"Input\" .\n\n"
         << "<" << pluginUri << "#out>\n\ta pg:OutputGroup , pg:StereoGroup ;\n\tlv2:symbol \"out\" ;\n\tlv2:name \"Output\" .\n\n"
         << "<" << pluginUri << ">\n"
-        << "\ta lv2:Plugin , lv2:SpatialPlugin ;\n"
+        << "\ta lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
         << "\tdoap:name \"" << QUORVANE_PRODUCT_NAME << "\" ;\n"
         << "\tdoap:maintainer [ foaf:name \"" << QUORVANE_COMPANY_NAME << "\" ] ;\n"
         << "\tlv2:minorVersion " << QUORVANE_VERSION_MINOR << " ;\n"

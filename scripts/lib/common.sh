@@ -12,17 +12,18 @@ export CCACHE_NOHASHDIR=1
 say() { printf '\033[1m==>\033[0m %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
-# Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap.
+# Packages for building the plug-in (and the render tool); ccache makes rebuilds cheap. The LV2
+# plug-in is built on the LV2 headers of lv2-dev.
 QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates ccache libhwy-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libfreetype-dev
-    libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev)
+    libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev lv2-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
 # tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
-# lilv and the LV2 headers for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv,
-# lv2file, GStreamer's and ffmpeg's LV2 elements, Ardour, Audacity, Qtractor) and a JACK server
-# with its example clients for jalv.
+# lilv for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv, lv2file, GStreamer's and
+# ffmpeg's LV2 elements, Ardour, Audacity, Qtractor), a JACK server with its example clients for
+# jalv, sordi for lv2-dev's Turtle validator and xdotool for the LV2 editor's click.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
-    netpbm clang libclang-rt-dev liblilv-dev lv2-dev lilv-utils jalv jackd2
+    netpbm clang libclang-rt-dev liblilv-dev lilv-utils jalv jackd2 sordi xdotool
     lv2file gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     ffmpeg ardour audacity qtractor)
 

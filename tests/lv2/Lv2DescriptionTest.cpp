@@ -131,6 +131,32 @@ TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11U
     }
 }
 
+// The plug-in binary is the chain and a thin wrapper: nothing in it can start a thread, arm a
+// timer, sleep, wait, lock or do input and output, so an idle instance costs nothing.
+TEST (Lv2Description, ThePluginBinaryCallsNothingThatStartsAThreadOrWaits)
+{
+    const auto imports = runToEnd ({ "nm", "-D", "--undefined-only", (builtBundle / "Quorvane.so").string() }, {});
+    ASSERT_TRUE (imports.exited && imports.exitCode == 0) << imports.output;
+    ASSERT_TRUE (contains (imports.output, "memmove")) << "nm listed no imports:\n" << imports.output;
+    for (const auto* call : { "pthread_create", "_ZNSt6thread", "pthread_mutex_lock", "pthread_cond_", "sem_wait", "timer_create",
+                              "timerfd_", "nanosleep", "usleep", "sleep@", "poll", "select", "epoll", "syscall", "fopen", "open@",
+                              "read@", "write@", "dlopen" })
+        EXPECT_FALSE (contains (imports.output, call)) << call << " in:\n" << imports.output;
+}
+
+// Debian's validator of LV2 data (lv2-dev's lv2_validate on sordi's sord_validate) checks the
+// bundle's Turtle against the LV2 vocabularies installed with the headers.
+TEST (Lv2Description, TheTurtleValidatesAgainstTheLv2Vocabularies)
+{
+    const auto validated = runToEnd ({ "lv2_validate", (builtBundle / "manifest.ttl").string(), (builtBundle / "dsp.ttl").string(),
+                                       (builtBundle / "ui.ttl").string() },
+                                     {});
+    ASSERT_TRUE (validated.exited) << validated.output;
+    ASSERT_FALSE (contains (validated.output, "sord_validate: not found")) << "sord_validate is missing (package sordi)";
+    // It reports errors in its output but exits with 0 either way.
+    EXPECT_TRUE (contains (validated.output, "Found 0 errors")) << validated.output;
+}
+
 // What lv2info leaves out but hosts use to draw and step the controls.
 TEST_F (Lv2Turtle, MarksUnitsAndStepsAndNoScalePoints)
 {

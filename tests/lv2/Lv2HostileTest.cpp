@@ -30,7 +30,7 @@ namespace
 using namespace quorvane::lv2test;
 
 constexpr double sampleRate = 48000.0;
-constexpr std::uint32_t audioPorts = 4, firstControl = 4, controlInputs = 9, portCount = 16;
+constexpr std::uint32_t firstControl = 4, controlInputs = 9, portCount = 16;
 constexpr float defaults[controlInputs] { 0.0f, 0.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 0.0f };
 const float notANumber = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
 
@@ -48,8 +48,11 @@ struct Ports
 {
     explicit Ports (std::size_t frames = 1024) : signal (testsignals::programme (sampleRate, static_cast<float> (frames) / static_cast<float> (sampleRate)))
     {
+        // The programme's length in samples is rounded from seconds: hold it to the frames.
+        signal.left.resize (frames);
+        signal.right.resize (frames);
         for (auto& channel : out)
-            channel.assign (signal.size(), 0.0f);
+            channel.assign (frames, 0.0f);
         std::copy (std::begin (defaults), std::end (defaults), controls);
     }
 
@@ -342,6 +345,21 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
                   d.run (h, static_cast<std::uint32_t> (i % 2));
               return h;
           } },
+        { "each output on the other input's buffer", [] (auto& d)
+          {
+              Ports ports;
+              auto* h = playing (d, ports);
+              const auto original = ports.signal;
+              d.connect_port (h, 2, ports.signal.right.data());
+              d.connect_port (h, 3, ports.signal.left.data());
+              d.run (h, 1024);
+              // Transparent at the defaults: the two buffers trade their contents.
+              for (std::size_t i = 0; i < 1024; ++i)
+                  if (std::abs (ports.signal.right[i] - original.left[i]) > 2.0f * std::numeric_limits<float>::epsilon()
+                      || std::abs (ports.signal.left[i] - original.right[i]) > 2.0f * std::numeric_limits<float>::epsilon())
+                      _exit (notTransparent);
+              return h;
+          } },
         { "activate and deactivate 10000 times, without and with runs", [] (auto& d)
           {
               Ports ports;
@@ -373,10 +391,12 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
                   while (! done)
                       d.extension_data (LV2_OPTIONS__interface), d.extension_data ("http://lv2plug.in/ns/ext/state#interface");
               });
-              for (int block = 0; block < 2000; ++block)
+              // Enough blocks for the other threads to land inside run many times, few enough
+              // for an unoptimised sanitizer build.
+              for (int block = 0; block < 100; ++block)
               {
-                  d.run (h, 1024);
-                  requireFinite (ports, 1024);
+                  d.run (h, 512);
+                  requireFinite (ports, 512);
               }
               done = true;
               writer.join();

@@ -169,3 +169,42 @@ TEST (Lv2Processing, ControlValuesOutsideTheRangesSoundAsTheNearestSetting)
     const auto nearest = renderLv2 (programme(), { { 0, { { "orvalume", 100.0f }, { "width", 0.0f }, { "mono_below", 1000.0f } } } });
     EXPECT_EQ (largestDifference (hostile, nearest), 0.0f);
 }
+
+// What the editor reads: the input peak stays on its port for at least 33 ms, so an editor that
+// looks at its own pace sees it, and is gone within 66 ms and a block; samples that are no
+// number never count. The correlation port follows the output.
+TEST (Lv2Processing, TheMeterPortsCarryThePeakForTheEditorAndTheCorrelation)
+{
+    Lv2World world;
+    Lv2Instance plugin { world, sampleRate, maximumBlock };
+    ASSERT_TRUE (plugin.loaded());
+    constexpr std::uint32_t block = 256;
+    constexpr double blockSeconds = block / sampleRate;
+
+    std::vector<float> left (block, 0.0f), right (block, 0.0f);
+    left[10] = 0.5f;
+    right[20] = std::numeric_limits<float>::quiet_NaN();
+    right[30] = std::numeric_limits<float>::infinity();
+    plugin.run (left.data(), right.data(), block);
+    double heldSeconds = 0.0;
+    while (plugin.control ("input_peak") == 0.5f && heldSeconds < 1.0)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        plugin.run (left.data(), right.data(), block);
+        heldSeconds += blockSeconds;
+    }
+    EXPECT_GE (heldSeconds, 0.033);
+    EXPECT_LE (heldSeconds, 0.066 + blockSeconds);
+    EXPECT_EQ (plugin.control ("input_peak"), 0.0f);
+
+    // Right = -left for a second: the correlation the editor shows heads for -1.
+    testsignals::Noise noise { 7 };
+    for (int i = 0; i < static_cast<int> (sampleRate) / static_cast<int> (block); ++i)
+    {
+        for (std::uint32_t j = 0; j < block; ++j)
+            right[j] = -(left[j] = 0.25f * noise.next());
+        plugin.run (left.data(), right.data(), block);
+    }
+    EXPECT_LT (plugin.control ("output_correlation"), -0.9f);
+}

@@ -9,9 +9,11 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
+#include <string>
 #include <vector>
 
 namespace
@@ -132,13 +134,22 @@ TEST (Lv2UiPorts, HostValuesReachTheEditorWithoutEchoAndTheEditorsChangesGoOut)
     host.idleFor (0.5);
     EXPECT_TRUE (host.writes.empty()) << host.writes.size() << " writes, the first to port " << host.writes.front().port;
 
-    // A double-click on the WIDTH knob returns it to 100 %, and the host hears of it.
+    // A double-click on the WIDTH knob returns it to 100 %, and the host hears of it. The pointer
+    // goes back where it was, so that no later window on the shared display opens under it and
+    // shows a tooltip.
+    const auto pointer = runToEnd ({ "xdotool", "getmouselocation", "--shell" }, {}, 10.0).output;
+    const auto coordinate = [&pointer] (const char* name)
+    {
+        const auto at = pointer.find (name);
+        return at == std::string::npos ? std::string ("0") : std::to_string (std::atoi (pointer.c_str() + at + std::strlen (name)));
+    };
     const auto window = std::to_string (reinterpret_cast<std::uintptr_t> (host.widget));
     ChildProcess click { { "xdotool", "mousemove", "--window", window, "90", "595", "click", "--repeat", "2", "--delay", "80", "1" },
                          {}, "/dev/null" };
     ASSERT_TRUE (click.started()) << "xdotool is missing";
     for (int i = 0; i < 100 && click.running(); ++i)
         host.idleFor (0.02);
+    runToEnd ({ "xdotool", "mousemove", coordinate ("X="), coordinate ("Y=") }, {}, 10.0);
     host.idleFor (0.5);
     ASSERT_FALSE (host.writes.empty()) << "the editor's change did not reach the host";
     EXPECT_EQ (host.writes.back().port, widthPort);
