@@ -98,7 +98,7 @@ void writeEffectSettings (const std::string& home, const Settings& settings)
         std::replace (name.begin(), name.end(), ' ', '_');
         values += (values.empty() ? "" : " ") + name + "=\"" + number (value) + "\"";
     }
-    auto group = "pluginsettings/base64\\:" + base64 ("Effect_LV2_Vorlen Plugins_Quorvane");
+    auto group = "pluginsettings/base64\\:" + base64 ("Effect_LV2_" QUORVANE_COMPANY_NAME "_" QUORVANE_PRODUCT_NAME);
     for (std::size_t at = group.find ('='); at != std::string::npos; at = group.find ('=', at + 2))
         group.insert (at, "\\");
     std::ofstream { home + "/.config/audacity/pluginsettings.cfg" } << "pluginsettingsversion=1.0\n[pluginsettings]\n["
@@ -239,7 +239,7 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
 
     const auto input = programmeFile (work.path());
     const auto output = work.path() + "/audacity.wav";
-    for (const auto& command : { "Import2: Filename=\"" + input + "\"", std::string { "SelectAll:" }, std::string { "Quorvane:" },
+    for (const auto& command : { "Import2: Filename=\"" + input + "\"", std::string { "SelectAll:" }, std::string { QUORVANE_PRODUCT_NAME ":" },
                                  "Export2: Filename=\"" + output + "\" NumChannels=2" })
     {
         const auto answer = pipe.send (command, 60.0);
