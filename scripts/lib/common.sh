@@ -22,11 +22,14 @@ QUORVANE_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config git ca-cer
     libfontconfig1-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev lv2-dev)
 # Extra packages for the test suite: GoogleTest, Google Benchmark, a virtual X display and the
 # tools that capture it, clang and its sanitizer runtimes for the sanitizer stage and the fuzzer;
-# lilv for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv), a JACK server for jalv,
-# sordi for lv2-dev's Turtle validator and xdotool for the LV2 editor's click; the tools that make
-# and check the Debian package.
+# lilv for the LV2 test host, Debian's LV2 hosts (lv2ls, lv2info, jalv, lv2file, GStreamer's and
+# ffmpeg's LV2 elements, Ardour, Audacity, Qtractor), a JACK server with its example clients for
+# jalv, sordi for lv2-dev's Turtle validator and xdotool for the LV2 editor's click; the tools
+# that make and check the Debian package.
 QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils x11-apps
     netpbm clang libclang-rt-dev liblilv-dev lilv-utils jalv jackd2 sordi xdotool
+    lv2file gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    ffmpeg ardour audacity qtractor
     dpkg-dev fakeroot lintian)
 
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
