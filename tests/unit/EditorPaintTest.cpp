@@ -144,6 +144,7 @@ TEST_F (EditorFixture, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
 
     for (const auto& c : cases)
     {
+        processor.inputPeak.store (0.5f); // programme playing: the light follows its correlation
         processor.outputCorrelation.store (c.correlation);
         tick();
         const auto window = render();

@@ -117,26 +117,29 @@ def torn_rect(w, h, margin, rng, amp=3.0):
     return P.torn(pts, rng, amp=amp, fine=1.4, step=1.5)
 
 
-def torn_paper_masks(w, h, outline, rng, core_wobble, core_step, core_blur):
+def torn_paper_masks(w, h, outline, rng, core_wobble, core_step, core_blur, scale=1):
     """The sheet inside a torn outline, and its core a little way in from the tear."""
-    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
+    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()), scale)
     core = P.wobble(outline, core_wobble, rng, True, core_step, 2)
-    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, core), c.fill()))
-    return m, np.minimum(inner, P.blur(m, core_blur) ** 3)
+    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, core), c.fill()), scale)
+    return m, np.minimum(inner, P.blur(m, core_blur * scale) ** 3)
 
 
-def black_panel():
+def black_panel(scale=1):
+    """The panel, 752 x 231 pixels; at scale 2 the same sheet with its tear drawn at twice the
+    resolution, for high-density displays."""
     w, h = 752, 231
+    s = scale
     rng = np.random.default_rng(752231)
     outline = torn_rect(w, h, 11, rng, 2.2)
     outline = np.stack([np.clip(outline[:, 0], 3, w - 3), np.clip(outline[:, 1], 3, h - 3)], 1)
     # the paper's pale core shows a little along the tear
-    m, inner = torn_paper_masks(w, h, outline, rng, 1.4, 1.5, 1.2)
-    tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08)
-    img = np.zeros((h, w, 3), np.float32) + np.array((0.085, 0.092, 0.095))
+    m, inner = torn_paper_masks(w, h, outline, rng, 1.4, 1.5, 1.2, s)
+    tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1), s)
+    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08, s)
+    img = np.zeros((h * s, w * s, 3), np.float32) + np.array((0.085, 0.092, 0.095))
     img = img * (1 + 0.10 * tex[..., None] + 0.06 * fib[..., None])
-    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    yy, xx = np.mgrid[0:h * s, 0:w * s].astype(np.float32) / s
     img = img * (1 + 0.10 * np.clip(1 - yy / h, 0, 1))[..., None]
     # faint chalky smears, a darker rim where the paper curls
     def smears(ctx):
@@ -146,15 +149,16 @@ def black_panel():
             ln = rng.uniform(120, 380)
             pts = [(x + k * ln / 4, y + rng.normal(0, 2)) for k in range(5)]
             P.bristle(ctx, P.smooth_open(pts, 6), rng, (0.6, 0.62, 0.62), rng.uniform(10, 30), 0.016, hairs=8)
-    P.over_layer(img, P.layer_of(w, h, smears))
-    curl = np.clip(1 - P.blur(m, 9) * 1.15, 0, 1) * m
+    P.over_layer(img, P.layer_of(w, h, smears, s))
+    curl = np.clip(1 - P.blur(m, 9 * s) * 1.15, 0, 1) * m
     P.multiply(img, (0.6, 0.6, 0.6), curl)
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.78, 0.77, 0.72), edge * 0.9)
     out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
     out[out[..., 3] == 0] = 0
     a = out[..., 3]
-    assert a[:2].max() == 0 and a[-2:].max() == 0 and a[:, :2].max() == 0 and a[:, -2:].max() == 0, "tear must stay inside"
+    e = 2 * s
+    assert a[:e].max() == 0 and a[-e:].max() == 0 and a[:, :e].max() == 0 and a[:, -e:].max() == 0, "tear must stay inside"
     return out
 
 
