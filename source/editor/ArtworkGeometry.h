@@ -55,17 +55,30 @@ inline juce::Path eyeOutlinePath()
     return path;
 }
 
-// The opening between the lids: every contour point pulled toward the closed-lid line.
+// The opening between the lids: every contour point pulled toward the closed-lid line, and each
+// lid drawn as a smooth curve through the midpoints between its points (within the polygon of
+// the points, so no wider than it), meeting the other lid in a sharp corner at each end.
 inline juce::Path eyeOpeningPath (float eyeOpen)
 {
-    juce::Path path;
-    path.startNewSubPath (leftCorner.x, leftCorner.y);
-    for (size_t i = 1; i < eyeContour.size(); ++i)
+    std::array<juce::Point<float>, eyeContour.size()> points;
+    for (size_t i = 0; i < eyeContour.size(); ++i)
     {
         const auto [x, y] = eyeContour[i];
         const auto lid = closedLidY (x);
-        path.lineTo (x, lid + (y - lid) * eyeOpen);
+        points[i] = { x, lid + (y - lid) * eyeOpen };
     }
+
+    juce::Path path;
+    path.startNewSubPath (points[0]);
+    const auto lidThrough = [&] (size_t first, size_t last)
+    {
+        path.lineTo ((points[first] + points[first + 1]) * 0.5f);
+        for (auto i = first + 1; i < last; ++i)
+            path.quadraticTo (points[i], (points[i] + points[i + 1]) * 0.5f);
+        path.lineTo (points[last]);
+    };
+    lidThrough (0, 14);
+    lidThrough (14, eyeContour.size() - 1);
     path.closeSubPath();
     return path;
 }

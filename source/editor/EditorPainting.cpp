@@ -110,8 +110,22 @@ void OrvalumeAudioProcessorEditor::paintEyeLids (juce::Graphics& g)
     }
 
     const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (artwork::eyeOpeningPath (animation.eyeOpen), artwork::toWindow());
+    const auto opening = artwork::eyeOpeningPath (animation.eyeOpen);
+    g.reduceClipRegion (opening, artwork::toWindow());
     artwork->pictures().windowScene.draw (g, backgroundImage, 750, 500);
+
+    // The lids' rims: a soft shadow along the inside of the opening's edge, so that the lids
+    // read as lids lifting rather than a cut. It fades out from 40 to 80 % open,
+    // where the scene's own painted liner takes over, so the step to fully open shows no jump.
+    const auto rim = juce::jlimit (0.0f, 1.0f, (0.8f - animation.eyeOpen) / 0.4f);
+    if (rim <= 0.0f)
+        return;
+    // Strokes of falling width laid over each other, clipped to the opening, shade it from the
+    // edge inward: darkest at the lids, gone 6 artwork pixels in.
+    const juce::Colour lidInk (0xFF1A292B);
+    g.setColour (lidInk.withAlpha (0.09f * rim));
+    for (const auto width : { 12.0f, 8.5f, 5.5f, 3.0f })
+        g.strokePath (opening, juce::PathStrokeType (width), artwork::toWindow());
 }
 
 void OrvalumeAudioProcessorEditor::paintLamps (juce::Graphics& g)

@@ -44,7 +44,9 @@ def eye_knob():
     ca, sa = math.cos(ax), math.sin(ax)
     u = (xx - c) * ca + (yy - c) * sa
     v = -(xx - c) * sa + (yy - c) * ca
-    L, Hh = 178.0, 106.0
+    # The lens's pointed end is the mark's tip: pointing straight up it must stay below the
+    # caption that the editor lays over the top of each knob (about 0.62 of the radius).
+    L, Hh = 156.0, 100.0
     lens = (np.abs(v) < Hh * (1 - (u / L) ** 2)) & (np.abs(u) < L)
     lens_m = P.blur(lens.astype(np.float32), 1.0)
     P.over(img, (0.96, 0.94, 0.88), lens_m)
@@ -76,7 +78,7 @@ def eye_knob():
             ctx.set_line_width(15 if sgn < 0 else 9)
             P.poly_path(ctx, pts, False)
             ctx.stroke()
-        # value mark: a bold cream wedge running from the eye's outer corner to the rim
+        # value mark: a bold cream wedge at the eye's outer corner, short of the rim
         def wedge(r0, r1, w0, w1):
             sx, sy = math.sin(KNOB_MARK), -math.cos(KNOB_MARK)
             px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
@@ -88,10 +90,10 @@ def eye_knob():
             ctx.line_to(b[0] + px * w0, b[1] + py * w0)
             ctx.close_path()
         ctx.set_source_rgba(*INK, 1)
-        wedge(L - 28, R - 4, 30, 17)
+        wedge(L - 28, L + 12, 30, 12)
         ctx.fill()
         ctx.set_source_rgba(*CREAM, 1)
-        wedge(L - 6, R - 16, 18, 8)
+        wedge(L - 10, L + 1, 16, 5)
         ctx.fill()
         # rim
         ctx.set_source_rgba(*INK, 1)
