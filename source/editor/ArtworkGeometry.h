@@ -58,7 +58,7 @@ inline juce::Path eyeOutlinePath()
 // The opening between the lids: every contour point pulled toward the closed-lid line, and each
 // lid drawn as a smooth curve through the midpoints between its points (within the polygon of
 // the points, so no wider than it), meeting the other lid in a sharp corner at each end.
-inline juce::Path eyeOpeningPath (float eyeOpen)
+inline std::array<juce::Point<float>, eyeContour.size()> eyeOpeningPoints (float eyeOpen)
 {
     std::array<juce::Point<float>, eyeContour.size()> points;
     for (size_t i = 0; i < eyeContour.size(); ++i)
@@ -67,6 +67,25 @@ inline juce::Path eyeOpeningPath (float eyeOpen)
         const auto lid = closedLidY (x);
         points[i] = { x, lid + (y - lid) * eyeOpen };
     }
+    return points;
+}
+
+// The same opening as a polygon through its points: cheaper to stroke, for shading that blurs
+// its corners anyway.
+inline juce::Path eyeOpeningPolygon (float eyeOpen)
+{
+    const auto points = eyeOpeningPoints (eyeOpen);
+    juce::Path path;
+    path.startNewSubPath (points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
+    path.closeSubPath();
+    return path;
+}
+
+inline juce::Path eyeOpeningPath (float eyeOpen)
+{
+    const auto points = eyeOpeningPoints (eyeOpen);
 
     juce::Path path;
     path.startNewSubPath (points[0]);

@@ -120,12 +120,13 @@ void OrvalumeAudioProcessorEditor::paintEyeLids (juce::Graphics& g)
     const auto rim = juce::jlimit (0.0f, 1.0f, (0.8f - animation.eyeOpen) / 0.4f);
     if (rim <= 0.0f)
         return;
-    // Strokes of falling width laid over each other, clipped to the opening, shade it from the
-    // edge inward: darkest at the lids, gone 6 artwork pixels in.
+    // Two strokes laid over each other, clipped to the opening, shade it from the edge inward:
+    // darkest at the lids, gone 6 artwork pixels in.
     const juce::Colour lidInk (0xFF1A292B);
-    g.setColour (lidInk.withAlpha (0.09f * rim));
-    for (const auto width : { 12.0f, 8.5f, 5.5f, 3.0f })
-        g.strokePath (opening, juce::PathStrokeType (width), artwork::toWindow());
+    g.setColour (lidInk.withAlpha (0.16f * rim));
+    const auto edge = artwork::eyeOpeningPolygon (animation.eyeOpen);
+    for (const auto width : { 12.0f, 5.0f })
+        g.strokePath (edge, juce::PathStrokeType (width), artwork::toWindow());
 }
 
 void OrvalumeAudioProcessorEditor::paintLamps (juce::Graphics& g)

@@ -69,6 +69,9 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
         {
             // Smaller, and leaning along the rainbow: the look-and-feel knows it by its name.
             label.setName (componentNames::rainbowAmountCaption);
+            // Its leaning letters are drawn as paths, not from the glyph cache: kept as a
+            // picture, they are not laid out again whenever the light beside them repaints.
+            label.setBufferedToImage (true);
             label.setText ("Rainbow Amount", juce::dontSendNotification);
             label.setFont (makeScribbleFont (lookAndFeel.scribbleTypeface, 16.0f));
         }
