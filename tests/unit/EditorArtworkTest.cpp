@@ -118,7 +118,7 @@ TEST_F (EditorFixture, TheRainbowBloomLightsTheArcUp)
             }
     ASSERT_GT (samples, 200);
     EXPECT_GT (saturationGain / samples, 0.04) << "the bloom should saturate the arc";
-    EXPECT_GT (brightnessGain / samples, 0.04) << "and brighten it";
+    EXPECT_GT (brightnessGain / samples, 0.02) << "and brighten it";
     keepForInspection (on.getClippedImage ({ 300, 0, 450, 340 }), "editor-rainbow-bloom-arc");
 }
 

@@ -932,8 +932,8 @@ def rainbow_flash(card_m, cloud_m):
     rr = r + rainbow_warp()
     # Drawn at a third of full strength over the painted arc, the highlight must carry purer and
     # brighter colours than the arc itself to read as the arc lighting up, not as a pale wash.
-    hi = [(1.0, 0.42, 0.24), (1.0, 0.74, 0.16), (1.0, 1.0, 0.36), (0.52, 1.0, 0.34), (0.36, 0.86, 1.0),
-          (0.84, 0.56, 1.0)]
+    hi = [(1.0, 0.34, 0.14), (1.0, 0.70, 0.04), (1.0, 1.0, 0.22), (0.42, 1.0, 0.18), (0.22, 0.80, 1.0),
+          (0.82, 0.46, 1.0)]
     feet = np.clip((-v - 105) / 130, 0, 1)
     above = np.clip((-v + 10) / 20, 0, 1)
     edges = np.linspace(RB_R1, RB_R0, len(hi) + 1)
@@ -949,10 +949,10 @@ def rainbow_flash(card_m, cloud_m):
     mid = (RB_R0 + RB_R1) / 2
     core = np.clip(1 - np.abs(rr - mid) / 40, 0, 1) ** 2
     rgb = rgb * (1 - 0.2 * core[..., None]) + 0.2 * core[..., None]
-    glow = P.blur(a, 16)
-    halo_rgb = np.array((1.0, 0.97, 0.85), np.float32)
-    alpha = np.clip(a + glow * 0.55 * (1 - a), 0, 1)
-    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.55 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
+    glow = P.blur(a, 20)
+    halo_rgb = np.array((1.0, 0.98, 0.88), np.float32)
+    alpha = np.clip(a + glow * 0.7 * (1 - a), 0, 1)
+    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.7 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
     # sparkles riding the arc
     def sparkles(ctx):
         for k in range(9):
