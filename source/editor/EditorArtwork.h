@@ -22,7 +22,9 @@ public:
         // As the window shows them, drawn once per display scale: the scene alone, and the
         // window's still layers (everything but the opening eye, the lamps and the light) with
         // the eye closed and with it fully open.
-        ResampledPicture windowScene, stillWindowEyeClosed, stillWindowEyeOpen;
+        // All three are opaque.
+        ResampledPicture windowScene { juce::Image::RGB }, stillWindowEyeClosed { juce::Image::RGB },
+            stillWindowEyeOpen { juce::Image::RGB };
     };
 
     // The first call decodes every picture, side by side on several threads, through the

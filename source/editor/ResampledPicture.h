@@ -8,6 +8,9 @@
 class ResampledPicture
 {
 public:
+    // An opaque picture is kept without alpha, which makes each copy cheaper.
+    explicit ResampledPicture (juce::Image::PixelFormat kept = juce::Image::ARGB) : format (kept) {}
+
     // Shows what paintOnce (Graphics&) draws into 0, 0, width x height, with the context's
     // opacity; paintOnce runs only when the picture is first shown or the display scale changed.
     template <typename PaintOnce>
@@ -16,7 +19,7 @@ public:
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         if (scale != pixelScale || width != shownWidth || height != shownHeight)
         {
-            resampled = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (static_cast<float> (width) * scale)),
+            resampled = juce::Image (format, juce::jmax (1, juce::roundToInt (static_cast<float> (width) * scale)),
                                      juce::jmax (1, juce::roundToInt (static_cast<float> (height) * scale)), true);
             juce::Graphics resampling (resampled);
             resampling.addTransform (juce::AffineTransform::scale (scale));
@@ -37,6 +40,7 @@ public:
     }
 
 private:
+    const juce::Image::PixelFormat format;
     juce::Image resampled;
     float pixelScale = 0.0f;
     int shownWidth = 0, shownHeight = 0;
