@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "dsp/SoundstageChain.h"
+#include "editor/EditorArtwork.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,4 +69,9 @@ public:
     static_assert (std::atomic<float>::is_always_lock_free);
     std::atomic<float>& outputCorrelation { chain.outputCorrelation };
     std::atomic<float> inputPeak { 0.0f };
+
+private:
+    // The editor's pictures, shared by every instance and decoded when the first editor opens,
+    // so that no later editor of any instance decodes them again.
+    SharedEditorArtwork editorArtwork;
 };

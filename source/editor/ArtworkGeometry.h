@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
 
 namespace artwork
@@ -54,19 +55,71 @@ inline juce::Path eyeOutlinePath()
     return path;
 }
 
-// The opening between the lids: every contour point pulled toward the closed-lid line.
-inline juce::Path eyeOpeningPath (float eyeOpen)
+// The opening between the lids: every contour point pulled toward the closed-lid line, and each
+// lid drawn as a smooth curve through the midpoints between its points (within the polygon of
+// the points, so no wider than it), meeting the other lid in a sharp corner at each end.
+inline std::array<juce::Point<float>, eyeContour.size()> eyeOpeningPoints (float eyeOpen)
 {
-    juce::Path path;
-    path.startNewSubPath (leftCorner.x, leftCorner.y);
-    for (size_t i = 1; i < eyeContour.size(); ++i)
+    std::array<juce::Point<float>, eyeContour.size()> points;
+    for (size_t i = 0; i < eyeContour.size(); ++i)
     {
         const auto [x, y] = eyeContour[i];
         const auto lid = closedLidY (x);
-        path.lineTo (x, lid + (y - lid) * eyeOpen);
+        points[i] = { x, lid + (y - lid) * eyeOpen };
     }
+    return points;
+}
+
+// The same opening as a polygon through its points: cheaper to stroke, for shading that blurs
+// its corners anyway.
+inline juce::Path eyeOpeningPolygon (float eyeOpen)
+{
+    const auto points = eyeOpeningPoints (eyeOpen);
+    juce::Path path;
+    path.startNewSubPath (points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
     path.closeSubPath();
     return path;
+}
+
+inline juce::Path eyeOpeningPath (float eyeOpen)
+{
+    const auto points = eyeOpeningPoints (eyeOpen);
+
+    juce::Path path;
+    path.startNewSubPath (points[0]);
+    const auto lidThrough = [&] (size_t first, size_t last)
+    {
+        path.lineTo ((points[first] + points[first + 1]) * 0.5f);
+        for (auto i = first + 1; i < last; ++i)
+            path.quadraticTo (points[i], (points[i] + points[i + 1]) * 0.5f);
+        path.lineTo (points[last]);
+    };
+    lidThrough (0, 14);
+    lidThrough (14, eyeContour.size() - 1);
+    path.closeSubPath();
+    return path;
+}
+
+// At or below this openness the eye is drawn closed, with the lid line.
+constexpr float eyeClosedAtOrBelow = 0.001f;
+
+// The box the eye's moving layer paints into at an openness below 1, in artwork pixels: the
+// opening between the lids, or the closed lids' line.
+inline juce::Rectangle<float> eyeLidsBounds (float eyeOpen)
+{
+    if (eyeOpen <= eyeClosedAtOrBelow)
+        return juce::Rectangle<float>::leftTopRightBottom (leftCorner.x, rightCorner.y, rightCorner.x, 480.0f).expanded (2.0f);
+
+    auto top = leftCorner.y, bottom = leftCorner.y;
+    for (const auto [x, y] : eyeContour)
+    {
+        const auto lid = closedLidY (x);
+        top = std::min (top, lid + (y - lid) * eyeOpen);
+        bottom = std::max (bottom, lid + (y - lid) * eyeOpen);
+    }
+    return juce::Rectangle<float>::leftTopRightBottom (leftCorner.x, top, rightCorner.x, bottom).expanded (2.0f);
 }
 
 inline juce::Path closedLidPath()
@@ -95,4 +148,20 @@ inline const juce::Rectangle<int> lampArea { 106, 285, 232, 57 };
 inline const juce::Rectangle<int> indicatorArea { 465, 398, 275, 65 };
 inline const juce::Rectangle<int> captionArea { 180, 409, 163, 49 };
 inline const juce::Rectangle<int> lowerPanelArea { 0, 460, 750, 270 };
+
+// The smallest window area that holds all of an artwork box.
+inline juce::Rectangle<int> windowAreaOf (juce::Rectangle<float> artworkBox)
+{
+    return artworkBox.transformedBy (toWindow()).getSmallestIntegerContainer().expanded (1);
+}
+
+// The parts of the animated areas that change on their own: one lamp with its glow, the
+// indicator's light, and its status word (the caption beside the light never changes).
+inline juce::Rectangle<int> lampGlowArea (size_t lamp)
+{
+    const auto [x, y] = lampCentres[lamp].centre;
+    return windowAreaOf ({ x - 24.0f, y - 25.0f, 48.0f, 50.0f }).getIntersection (lampArea);
+}
+inline const juce::Rectangle<int> indicatorLightArea { 480, 424, 34, 34 };
+inline const juce::Rectangle<int> indicatorWordArea { 523, 432, 214, 30 };
 } // namespace artwork

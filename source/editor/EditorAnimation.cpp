@@ -21,13 +21,25 @@ constexpr float eyeSnapDistance = 0.0001f;
 constexpr float eyeCapBelowFull = 0.9999f;
 } // namespace
 
+EditorAnimation::MonoStatus EditorAnimation::monoStatus (float correlation) noexcept
+{
+    if (correlation >= 0.25f)
+        return MonoStatus::safe;
+    if (correlation >= 0.0f)
+        return MonoStatus::check;
+    return MonoStatus::phaseRisk; // also what a NaN correlation gives
+}
+
 float EditorAnimation::eyeTarget (float macroValue) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, 0.01f * macroValue);
 }
 
-bool EditorAnimation::step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept
+EditorAnimation::Changes EditorAnimation::step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept
 {
+    const auto lampsBefore = lamps;
+    const auto statusBefore = monoStatus (correlation);
+
     // A stalled message thread gives one long step; a clock running backwards gives none.
     const auto h = juce::jlimit (0.0f, longestStepSeconds, elapsedSeconds);
 
@@ -70,8 +82,20 @@ bool EditorAnimation::step (float elapsedSeconds, float peak, float macroValue, 
     if (target < 1.0f && eased > eyeCapBelowFull)
         eased = eyeCapBelowFull;
 
-    const auto eyeMoved = eased != eyeOpen;
+    Changes changes;
+    changes.eye = eased != eyeOpen;
+    changes.eyeOpenBefore = eyeOpen;
     eyeOpen = eased;
-    correlation = outputCorrelation;
-    return eyeMoved;
+
+    // In digital silence the output's correlation has nothing to measure and decays to 0,
+    // which would read as a warning about programme that is not there: the light keeps what
+    // it last said about real signal while the meter shows nothing.
+    if (meterDb > meterFloorDb)
+        correlation = outputCorrelation;
+
+    for (size_t i = 0; i < lamps.size(); ++i)
+        if (lamps[i] != lampsBefore[i])
+            changes.lamps |= 1u << i;
+    changes.indicator = monoStatus (correlation) != statusBefore;
+    return changes;
 }

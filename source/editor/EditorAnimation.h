@@ -11,12 +11,25 @@ struct EditorAnimation
                                                              -16.0f, -10.0f, -5.0f, -1.0f };
     static constexpr float meterFloorDb = -100.0f;
 
+    // What the mono-compatibility light says about a correlation.
+    enum class MonoStatus { safe, check, phaseRisk };
+    static MonoStatus monoStatus (float correlation) noexcept;
+
     // The eye's resting openness for a macro value of 0 to 100.
     static float eyeTarget (float macroValue) noexcept;
 
+    // What looks different after a step.
+    struct Changes
+    {
+        bool eye = false;
+        float eyeOpenBefore = 0.0f;
+        unsigned lamps = 0; // bit i for lamp i
+        bool indicator = false;
+    };
+
     // One tick: elapsedSeconds since the previous one, the input peak gathered meanwhile
-    // (linear), the macro's value and the output correlation. Returns whether the eye moved.
-    bool step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept;
+    // (linear), the macro's value and the output correlation.
+    Changes step (float elapsedSeconds, float peak, float macroValue, float outputCorrelation) noexcept;
 
     float eyeOpen = 0.0f;
     std::array<float, 8> lamps {};

@@ -1,6 +1,7 @@
 #include "OrvalumeLookAndFeel.h"
 
 #include "ComponentNames.h"
+#include "EditorArtwork.h"
 
 #include <BinaryData.h>
 
@@ -42,7 +43,7 @@ juce::Font makeScribbleFont (const juce::Typeface::Ptr& typeface, float height)
 }
 
 OrvalumeLookAndFeel::OrvalumeLookAndFeel()
-    : knobImage (juce::ImageCache::getFromMemory (BinaryData::EyeKnob_png, BinaryData::EyeKnob_pngSize)),
+    : knobImage (SharedEditorArtwork()->pictures().knob),
       scribbleTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::VorlenScribble_ttf,
                                                                  static_cast<size_t> (BinaryData::VorlenScribble_ttfSize)))
 {

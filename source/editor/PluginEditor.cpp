@@ -4,8 +4,6 @@
 
 #include "Parameters.h"
 
-#include <BinaryData.h>
-
 namespace
 {
 // The parameters the controls show, by ID; the six percentage knobs show the processor's
@@ -28,11 +26,12 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
     setResizable (false, false);
     setSize (750, 730);
 
-    const auto decode = [] (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); };
-    backgroundImage = decode (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
-    backingImage = decode (BinaryData::TurquoiseBacking_png, BinaryData::TurquoiseBacking_pngSize);
-    controlPanelImage = decode (BinaryData::BlackControlPanel_png, BinaryData::BlackControlPanel_pngSize);
-    textPlateImage = decode (BinaryData::QuorvaneEyeTextPlate_png, BinaryData::QuorvaneEyeTextPlate_pngSize);
+    const auto& pictures = artwork->pictures();
+    backgroundImage = pictures.background;
+    backingImage = pictures.backing;
+    controlPanelImage = pictures.controlPanel;
+    controlPanelDoubleScaleImage = pictures.controlPanelDoubleScale;
+    textPlateImage = pictures.textPlate;
 
     auto& state = audioProcessor.parameterState;
     // The first paint shows the macro where it is instead of animating the eye from closed.
@@ -70,6 +69,9 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
         {
             // Smaller, and leaning along the rainbow: the look-and-feel knows it by its name.
             label.setName (componentNames::rainbowAmountCaption);
+            // Its leaning letters are drawn as paths, not from the glyph cache: kept as a
+            // picture, they are not laid out again whenever the light beside them repaints.
+            label.setBufferedToImage (true);
             label.setText ("Rainbow Amount", juce::dontSendNotification);
             label.setFont (makeScribbleFont (lookAndFeel.scribbleTypeface, 16.0f));
         }
@@ -143,12 +145,27 @@ void OrvalumeAudioProcessorEditor::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto elapsedSeconds = static_cast<float> ((now - lastTimerMs) * 0.001);
-    const auto eyeMoved = animation.step (elapsedSeconds, audioProcessor.inputPeak.exchange (0.0f), macroValue->load(),
-                                          audioProcessor.outputCorrelation.load (std::memory_order_relaxed));
+    const auto changed = animation.step (elapsedSeconds, audioProcessor.inputPeak.exchange (0.0f), macroValue->load(),
+                                         audioProcessor.outputCorrelation.load (std::memory_order_relaxed));
     lastTimerMs = now;
 
-    if (eyeMoved)
-        repaint (eyeArea);
-    repaint (lampArea);
-    repaint (indicatorArea);
+    // Only what changed is repainted: an editor on a stopped transport with the eye at rest
+    // paints nothing at all.
+    if (changed.eye)
+    {
+        // The still picture under the eye differs, inside the outline, between fully open and not.
+        const auto wholeEye = changed.eyeOpenBefore >= 1.0f || animation.eyeOpen >= 1.0f;
+        repaint (wholeEye ? eyeArea
+                          : artwork::windowAreaOf (artwork::eyeLidsBounds (changed.eyeOpenBefore)
+                                                       .getUnion (artwork::eyeLidsBounds (animation.eyeOpen)))
+                                .getIntersection (eyeArea));
+    }
+    for (size_t i = 0; i < artwork::lampCentres.size(); ++i)
+        if ((changed.lamps & (1u << i)) != 0)
+            repaint (artwork::lampGlowArea (i));
+    if (changed.indicator)
+    {
+        repaint (artwork::indicatorLightArea);
+        repaint (artwork::indicatorWordArea);
+    }
 }

@@ -2,11 +2,11 @@
 
 #include "ArtworkGeometry.h"
 #include "EditorAnimation.h"
+#include "EditorArtwork.h"
 #include "OrvalumeLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "PolledAttachments.h"
 #include "RainbowSecretButton.h"
-#include "ResampledPicture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,9 +32,12 @@ public:
 private:
     void timerCallback() override;
 
-    // The layers of the window, bottom to top.
+    // The layers of the window, bottom to top. The still ones never change and are drawn once,
+    // into a picture of the window that every paint copies; the others are drawn over it.
+    void paintStillLayers (juce::Graphics&, bool eyeClosedUnderTheLids);
     void paintScene (juce::Graphics&);
     void paintCaptionPlate (juce::Graphics&);
+    void paintClosedEye (juce::Graphics&);
     void paintEyeLids (juce::Graphics&);
     void paintLamps (juce::Graphics&);
     void paintLowerPanel (juce::Graphics&);
@@ -47,6 +50,7 @@ private:
     // Declaration order matters: every attachment comes after its control so that it is
     // destroyed first, and the look-and-feel outlives every component that draws with it.
     OrvalumeAudioProcessor& audioProcessor;
+    SharedEditorArtwork artwork;
     OrvalumeLookAndFeel lookAndFeel;
 
     juce::Slider macroSlider;
@@ -68,13 +72,12 @@ private:
     juce::Image controlPanelImage;
     juce::Image backingImage;
     juce::Image textPlateImage;
+    // The panel drawn at twice the resolution, for displays of more than one pixel per point.
+    juce::Image controlPanelDoubleScaleImage;
 
     std::atomic<float>* macroValue = nullptr;
     EditorAnimation animation;
     double lastTimerMs = 0.0;
-
-    // The scene and the plate as the window shows them, kept ready for the repaints.
-    ResampledPicture windowScene, windowPlate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessorEditor)
 };

@@ -1,6 +1,6 @@
 #include "RainbowSecretButton.h"
 
-#include <BinaryData.h>
+#include "EditorArtwork.h"
 
 namespace
 {
@@ -10,7 +10,7 @@ constexpr float bloomOpacity = 0.341f;
 } // namespace
 
 RainbowSecretButton::RainbowSecretButton()
-    : RainbowSecretButton (juce::ImageCache::getFromMemory (BinaryData::RainbowFlash_png, BinaryData::RainbowFlash_pngSize))
+    : RainbowSecretButton (SharedEditorArtwork()->pictures().rainbow)
 {
 }
 

@@ -148,7 +148,7 @@ TEST (EditorAnimation, LongStepsAreCappedAtTwoSecondsAndBackwardStepsChangeNothi
     for (const float elapsed : { 2.0f, 10.0f, 3600.0f })
     {
         auto a = afterBigPeak();
-        EXPECT_TRUE (a.step (elapsed, 0.0f, 100.0f, 1.0f));
+        EXPECT_TRUE (a.step (elapsed, 0.0f, 100.0f, 1.0f).eye);
         EXPECT_NEAR (a.meterDb, -48.0f * (2.0f - 0.06f), 1.0e-3f) << elapsed << " s";
         EXPECT_EQ (litLamps (a), 0) << elapsed << " s";
         for (const auto b : a.lamps)
@@ -159,7 +159,7 @@ TEST (EditorAnimation, LongStepsAreCappedAtTwoSecondsAndBackwardStepsChangeNothi
     {
         auto a = afterBigPeak();
         const auto before = a;
-        EXPECT_FALSE (a.step (elapsed, 0.0f, 100.0f, 1.0f)) << "the eye does not ease during a backward step";
+        EXPECT_FALSE (a.step (elapsed, 0.0f, 100.0f, 1.0f).eye) << "the eye does not ease during a backward step";
         EXPECT_EQ (a.eyeOpen, before.eyeOpen);
         EXPECT_EQ (a.meterDb, before.meterDb);
         EXPECT_EQ (a.holdRemaining, before.holdRemaining) << "the hold does not shrink";
@@ -174,7 +174,7 @@ TEST (EditorAnimation, TheEyeEasesToAFullMacroAndSnapsOpen)
     int snappedAt = 0;
     for (int n = 1; n <= 60 && snappedAt == 0; ++n)
     {
-        ASSERT_TRUE (a.step (tick, 0.0f, 100.0f, 1.0f)) << "the eye moves on every tick until it snaps, tick " << n;
+        ASSERT_TRUE (a.step (tick, 0.0f, 100.0f, 1.0f).eye) << "the eye moves on every tick until it snaps, tick " << n;
         const auto eased = 1.0 - std::pow (k, n);
         if (a.eyeOpen == 1.0f)
         {
@@ -191,7 +191,7 @@ TEST (EditorAnimation, TheEyeEasesToAFullMacroAndSnapsOpen)
     while (std::pow (k, expectedSnap) >= 1.0e-4)
         ++expectedSnap;
     EXPECT_EQ (snappedAt, expectedSnap);
-    EXPECT_FALSE (a.step (tick, 0.0f, 100.0f, 1.0f)) << "an open eye no longer moves";
+    EXPECT_FALSE (a.step (tick, 0.0f, 100.0f, 1.0f).eye) << "an open eye no longer moves";
     EXPECT_EQ (a.eyeOpen, 1.0f);
 }
 
@@ -202,14 +202,14 @@ TEST (EditorAnimation, TheEyeClosesBackToExactlyZero)
     const auto k = std::exp (-static_cast<double> (tick) / 0.075);
     for (int n = 1; n <= 60 && a.eyeOpen > 0.0f; ++n)
     {
-        ASSERT_TRUE (a.step (tick, 0.0f, 0.0f, 1.0f));
+        ASSERT_TRUE (a.step (tick, 0.0f, 0.0f, 1.0f).eye);
         if (a.eyeOpen > 0.0f)
         {
             EXPECT_NEAR (a.eyeOpen, std::pow (k, n), 1.0e-5) << "tick " << n;
         }
     }
     EXPECT_EQ (a.eyeOpen, 0.0f);
-    EXPECT_FALSE (a.step (tick, 0.0f, 0.0f, 1.0f));
+    EXPECT_FALSE (a.step (tick, 0.0f, 0.0f, 1.0f).eye);
 }
 
 TEST (EditorAnimation, BelowAFullMacroTheEyeStopsJustShortOfOpen)
@@ -241,14 +241,89 @@ TEST (EditorAnimation, TheEyeTargetIsTheMacroFractionLimitedToZeroToOne)
         EXPECT_FLOAT_EQ (EditorAnimation::eyeTarget (c.macro), c.target) << c.macro;
 }
 
-TEST (EditorAnimation, TakesTheLatestCorrelation)
+TEST (EditorAnimation, FollowsTheCorrelationWhileThereIsSignal)
 {
     EditorAnimation a;
-    for (const float c : { 0.3f, -0.8f, 1.0f })
+    for (const float c : { 0.3f, -0.8f, 0.0f, 1.0f })
     {
-        a.step (tick, 0.0f, 0.0f, c);
+        a.step (tick, 0.5f, 0.0f, c);
         EXPECT_EQ (a.correlation, c);
     }
-    a.step (tick, 0.0f, 0.0f, std::nanf (""));
+    a.step (tick, 0.5f, 0.0f, std::nanf (""));
     EXPECT_TRUE (std::isnan (a.correlation));
+}
+
+// A stopped transport: the output's correlation decays to 0 in the silence, which is no
+// reason to warn. What the light said about the programme stays until signal returns.
+TEST (EditorAnimation, InSilenceTheLightKeepsWhatItSaidAboutTheLastSignal)
+{
+    struct Case { float lastSignalCorrelation; EditorAnimation::MonoStatus kept; };
+    for (const auto& c : { Case { 0.9f, EditorAnimation::MonoStatus::safe }, Case { 0.1f, EditorAnimation::MonoStatus::check },
+                           Case { -0.6f, EditorAnimation::MonoStatus::phaseRisk } })
+    {
+        EditorAnimation a;
+        a.step (tick, 0.5f, 0.0f, c.lastSignalCorrelation);
+        // While the meter still falls after the signal stopped, the correlation is still the
+        // programme's and is followed.
+        a.step (tick, 0.0f, 0.0f, c.lastSignalCorrelation);
+        for (int n = 0; n < 300 && a.meterDb > EditorAnimation::meterFloorDb; ++n)
+            a.step (tick, 0.0f, 0.0f, c.lastSignalCorrelation);
+        ASSERT_EQ (a.meterDb, EditorAnimation::meterFloorDb);
+
+        for (const float decayed : { 0.0f, 1e-7f, 0.0f })
+            a.step (tick, 0.0f, 0.0f, decayed);
+        EXPECT_EQ (EditorAnimation::monoStatus (a.correlation), c.kept) << c.lastSignalCorrelation;
+
+        a.step (tick, 0.5f, 0.0f, 0.0f);
+        EXPECT_EQ (EditorAnimation::monoStatus (a.correlation), EditorAnimation::MonoStatus::check)
+            << "with signal back, every threshold of the rule applies again";
+    }
+
+    EditorAnimation opened; // an editor opened on a stopped transport
+    opened.step (tick, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (EditorAnimation::monoStatus (opened.correlation), EditorAnimation::MonoStatus::safe);
+}
+
+TEST (EditorAnimation, MonoStatusThresholds)
+{
+    struct Case { float correlation; EditorAnimation::MonoStatus status; };
+    using S = EditorAnimation::MonoStatus;
+    for (const auto& c : { Case { 1.0f, S::safe }, Case { 0.25f, S::safe }, Case { 0.2499f, S::check }, Case { 0.0f, S::check },
+                           Case { -0.01f, S::phaseRisk }, Case { std::nanf (""), S::phaseRisk } })
+        EXPECT_EQ (EditorAnimation::monoStatus (c.correlation), c.status) << c.correlation;
+}
+
+// What each step reports as changed is what the editor repaints.
+TEST (EditorAnimation, ReportsAnAreaChangedOnlyWhenWhatItShowsDiffers)
+{
+    struct Case
+    {
+        const char* what;
+        float peak, macro, correlation;
+        bool eye;
+        unsigned lamps;
+        bool indicator;
+    };
+    // Each case steps from a settled state: silence, eye closed, correlation 0.5 ("SAFE").
+    const Case cases[] = {
+        { "nothing moves", 0.0f, 0.0f, 0.5f, false, 0, false },
+        { "a peak of -6 dB lights lamps 0 to 5", 0.5f, 0.0f, 0.5f, false, 0x3F, false },
+        { "the macro moves the eye", 0.0f, 50.0f, 0.5f, true, 0, false },
+        { "a correlation within the same status", 0.5f, 0.0f, 0.9f, false, 0x3F, false },
+        { "a correlation of another status", 0.5f, 0.0f, -0.5f, false, 0x3F, true },
+    };
+    for (const auto& c : cases)
+    {
+        EditorAnimation a;
+        a.step (tick, 0.5f, 0.0f, 0.5f);
+        for (int n = 0; n < 100; ++n)
+            a.step (tick, 0.0f, 0.0f, 0.5f);
+        ASSERT_EQ (a.lamps, decltype (a.lamps) {});
+
+        const auto changed = a.step (tick, c.peak, c.macro, c.correlation);
+        EXPECT_EQ (changed.eye, c.eye) << c.what;
+        EXPECT_EQ (changed.lamps, c.lamps) << c.what;
+        EXPECT_EQ (changed.eyeOpenBefore, 0.0f) << c.what;
+        EXPECT_EQ (changed.indicator, c.indicator) << c.what;
+    }
 }

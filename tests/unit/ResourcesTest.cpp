@@ -18,7 +18,9 @@ struct Resource
     int size;
 };
 
-const std::array<Resource, 7> resources { {
+// The seven files the plug-in was first made with, in their table order, and the panel drawn
+// at twice the resolution for high-density displays after them.
+const std::array<Resource, 8> resources { {
     { "OrvalumeBackground_png", "OrvalumeBackground.png", BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize },
     { "RainbowFlash_png", "RainbowFlash.png", BinaryData::RainbowFlash_png, BinaryData::RainbowFlash_pngSize },
     { "QuorvaneEyeTextPlate_png", "QuorvaneEyeTextPlate.png", BinaryData::QuorvaneEyeTextPlate_png, BinaryData::QuorvaneEyeTextPlate_pngSize },
@@ -26,6 +28,7 @@ const std::array<Resource, 7> resources { {
     { "BlackControlPanel_png", "BlackControlPanel.png", BinaryData::BlackControlPanel_png, BinaryData::BlackControlPanel_pngSize },
     { "TurquoiseBacking_png", "TurquoiseBacking.png", BinaryData::TurquoiseBacking_png, BinaryData::TurquoiseBacking_pngSize },
     { "VorlenScribble_ttf", "VorlenScribble.ttf", BinaryData::VorlenScribble_ttf, BinaryData::VorlenScribble_ttfSize },
+    { "BlackControlPanel2x_png", "BlackControlPanel2x.png", BinaryData::BlackControlPanel2x_png, BinaryData::BlackControlPanel2x_pngSize },
 } };
 
 juce::Image decode (const char* data, int size)
@@ -56,7 +59,7 @@ void glyphOutline (juce::Typeface& typeface, int glyph, juce::Path& outline)
 
 TEST (EmbeddedResources, EveryNameFindsItsDataSizeAndFileName)
 {
-    ASSERT_EQ (BinaryData::namedResourceListSize, 7);
+    ASSERT_EQ (BinaryData::namedResourceListSize, static_cast<int> (resources.size()));
     for (size_t i = 0; i < resources.size(); ++i)
     {
         const auto& r = resources[i];
@@ -89,13 +92,14 @@ TEST (EmbeddedResources, UnknownNamesFindNothing)
 TEST (EmbeddedResources, ImagesDecodeWithTheirSizeAndAlpha)
 {
     struct Expected { const char* data; int size; int width; int height; bool alpha; };
-    const std::array<Expected, 6> images { {
+    const std::array<Expected, 7> images { {
         { BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize, 1536, 1024, true },
         { BinaryData::RainbowFlash_png, BinaryData::RainbowFlash_pngSize, 1536, 1024, true },
         { BinaryData::QuorvaneEyeTextPlate_png, BinaryData::QuorvaneEyeTextPlate_pngSize, 1536, 1024, false },
         { BinaryData::EyeKnob_png, BinaryData::EyeKnob_pngSize, 512, 512, true },
         { BinaryData::BlackControlPanel_png, BinaryData::BlackControlPanel_pngSize, 752, 231, true },
         { BinaryData::TurquoiseBacking_png, BinaryData::TurquoiseBacking_pngSize, 2048, 682, true },
+        { BinaryData::BlackControlPanel2x_png, BinaryData::BlackControlPanel2x_pngSize, 1504, 462, true },
     } };
 
     for (const auto& e : images)

@@ -24,12 +24,14 @@ RES = os.path.join(ROOT, "resources")
 def main():
     os.makedirs(RES, exist_ok=True)
     bg, plate, flash = scene.render()
-    P.save_png(os.path.join(RES, "OrvalumeBackground.png"), bg, "RGBA")
-    P.save_png(os.path.join(RES, "QuorvaneEyeTextPlate.png"), plate, "RGB")
-    P.save_png(os.path.join(RES, "RainbowFlash.png"), flash, "RGBA")
+    # The three scene-sized pictures are what opening the first editor waits for.
+    P.save_png_quick_to_decode(os.path.join(RES, "OrvalumeBackground.png"), bg, "RGBA")
+    P.save_png_quick_to_decode(os.path.join(RES, "QuorvaneEyeTextPlate.png"), plate, "RGB")
+    P.save_png_quick_to_decode(os.path.join(RES, "RainbowFlash.png"), flash, "RGBA")
     P.save_png(os.path.join(RES, "EyeKnob.png"), parts.eye_knob(), "RGBA")
     P.save_png(os.path.join(RES, "BlackControlPanel.png"), parts.black_panel(), "RGBA")
-    P.save_png(os.path.join(RES, "TurquoiseBacking.png"), parts.turquoise_backing(), "RGBA")
+    P.save_png(os.path.join(RES, "BlackControlPanel2x.png"), parts.black_panel(2), "RGBA")
+    P.save_png_quick_to_decode(os.path.join(RES, "TurquoiseBacking.png"), parts.turquoise_backing(), "RGBA")
     check()
     if "--preview" in sys.argv:
         import preview
@@ -45,6 +47,7 @@ def check():
         "QuorvaneEyeTextPlate.png": ((1536, 1024), "RGB"),
         "EyeKnob.png": ((512, 512), "RGBA"),
         "BlackControlPanel.png": ((752, 231), "RGBA"),
+        "BlackControlPanel2x.png": ((1504, 462), "RGBA"),
         "TurquoiseBacking.png": ((2048, 682), "RGBA"),
     }
     ims = {}

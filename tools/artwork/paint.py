@@ -33,16 +33,17 @@ def value_noise(h, w, cell, rng):
     return z / (s if s > 1e-6 else 1.0)
 
 
-def fbm(h, w, rng, cells=(256, 96, 32, 10, 3), gains=(0.45, 0.3, 0.15, 0.07, 0.03)):
-    out = np.zeros((h, w), np.float32)
+def fbm(h, w, rng, cells=(256, 96, 32, 10, 3), gains=(0.45, 0.3, 0.15, 0.07, 0.03), scale=1):
+    """At scale 2 the same noise as at 1 (the same random draws), sampled twice as finely."""
+    out = np.zeros((h * scale, w * scale), np.float32)
     for c, gnn in zip(cells, gains):
-        out += gnn * value_noise(h, w, c, rng)
+        out += gnn * value_noise(h * scale, w * scale, c * scale, rng)
     return out / sum(gains)
 
 
-def fibres(h, w, rng, count, length=(6, 30), alpha=0.25):
+def fibres(h, w, rng, count, length=(6, 30), alpha=0.25, scale=1):
     """Paper fibres: short faint curved hairs, returned as a -1..1 field."""
-    surf, ctx = new_surface(w, h)
+    surf, ctx = new_surface(w, h, scale)
     for _ in range(count):
         x, y = rng.uniform(0, w), rng.uniform(0, h)
         a = rng.uniform(0, math.pi)
@@ -60,9 +61,12 @@ def fibres(h, w, rng, count, length=(6, 30), alpha=0.25):
 
 
 # ---------------------------------------------------------------- cairo glue
-def new_surface(w, h):
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+def new_surface(w, h, scale=1):
+    """A w x h drawing space on a surface of scale times as many pixels each way."""
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * scale, h * scale)
     ctx = cairo.Context(surf)
+    if scale != 1:
+        ctx.scale(scale, scale)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     return surf, ctx
@@ -79,16 +83,16 @@ def surface_rgba(surf):
     return np.concatenate([np.clip(rgb, 0, 1), a], axis=2)
 
 
-def mask_of(w, h, draw):
+def mask_of(w, h, draw, scale=1):
     """Render draw(ctx) in opaque white and return its coverage 0..1."""
-    surf, ctx = new_surface(w, h)
+    surf, ctx = new_surface(w, h, scale)
     ctx.set_source_rgba(1, 1, 1, 1)
     draw(ctx)
     return surface_rgba(surf)[..., 3]
 
 
-def layer_of(w, h, draw):
-    surf, ctx = new_surface(w, h)
+def layer_of(w, h, draw, scale=1):
+    surf, ctx = new_surface(w, h, scale)
     draw(ctx)
     return surface_rgba(surf)
 
@@ -273,6 +277,31 @@ def save_png(path, arr_u8, mode):
     from PIL import Image
     im = Image.fromarray(arr_u8, mode)
     im.save(path, format="PNG", optimize=False, compress_level=9)
+
+
+def save_png_quick_to_decode(path, arr_u8, mode):
+    """A PNG whose every row is filtered against the row above ("up"). The encoder's adaptive
+    choice picks the Paeth filter for most rows of a painted scene, whose undoing is about a
+    third of what decoding the picture costs; "up" is nearly free to undo and compresses
+    almost as well."""
+    import struct
+    import zlib
+    channels = {"RGB": 3, "RGBA": 4}[mode]
+    h, w = arr_u8.shape[:2]
+    rows = arr_u8.reshape(h, w * channels)
+    up = rows.copy()
+    up[1:] = rows[1:] - rows[:-1]           # uint8 arithmetic wraps modulo 256, as PNG wants
+    raw = np.concatenate([np.full((h, 1), 2, np.uint8), up], 1).tobytes()
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    colour_type = {"RGB": 2, "RGBA": 6}[mode]
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
 
 
 # ---------------------------------------------------------------- paint media

@@ -44,7 +44,9 @@ def eye_knob():
     ca, sa = math.cos(ax), math.sin(ax)
     u = (xx - c) * ca + (yy - c) * sa
     v = -(xx - c) * sa + (yy - c) * ca
-    L, Hh = 178.0, 106.0
+    # The lens's pointed end is the mark's tip: pointing straight up it must stay below the
+    # caption that the editor lays over the top of each knob (about 0.62 of the radius).
+    L, Hh = 156.0, 100.0
     lens = (np.abs(v) < Hh * (1 - (u / L) ** 2)) & (np.abs(u) < L)
     lens_m = P.blur(lens.astype(np.float32), 1.0)
     P.over(img, (0.96, 0.94, 0.88), lens_m)
@@ -76,7 +78,7 @@ def eye_knob():
             ctx.set_line_width(15 if sgn < 0 else 9)
             P.poly_path(ctx, pts, False)
             ctx.stroke()
-        # value mark: a bold cream wedge running from the eye's outer corner to the rim
+        # value mark: a bold cream wedge at the eye's outer corner, short of the rim
         def wedge(r0, r1, w0, w1):
             sx, sy = math.sin(KNOB_MARK), -math.cos(KNOB_MARK)
             px, py = math.cos(KNOB_MARK), math.sin(KNOB_MARK)
@@ -88,10 +90,10 @@ def eye_knob():
             ctx.line_to(b[0] + px * w0, b[1] + py * w0)
             ctx.close_path()
         ctx.set_source_rgba(*INK, 1)
-        wedge(L - 28, R - 4, 30, 17)
+        wedge(L - 28, L + 12, 30, 12)
         ctx.fill()
         ctx.set_source_rgba(*CREAM, 1)
-        wedge(L - 6, R - 16, 18, 8)
+        wedge(L - 10, L + 1, 16, 5)
         ctx.fill()
         # rim
         ctx.set_source_rgba(*INK, 1)
@@ -117,26 +119,29 @@ def torn_rect(w, h, margin, rng, amp=3.0):
     return P.torn(pts, rng, amp=amp, fine=1.4, step=1.5)
 
 
-def torn_paper_masks(w, h, outline, rng, core_wobble, core_step, core_blur):
+def torn_paper_masks(w, h, outline, rng, core_wobble, core_step, core_blur, scale=1):
     """The sheet inside a torn outline, and its core a little way in from the tear."""
-    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()))
+    m = P.mask_of(w, h, lambda c: (P.poly_path(c, outline), c.fill()), scale)
     core = P.wobble(outline, core_wobble, rng, True, core_step, 2)
-    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, core), c.fill()))
-    return m, np.minimum(inner, P.blur(m, core_blur) ** 3)
+    inner = P.mask_of(w, h, lambda c: (P.poly_path(c, core), c.fill()), scale)
+    return m, np.minimum(inner, P.blur(m, core_blur * scale) ** 3)
 
 
-def black_panel():
+def black_panel(scale=1):
+    """The panel, 752 x 231 pixels; at scale 2 the same sheet with its tear drawn at twice the
+    resolution, for high-density displays."""
     w, h = 752, 231
+    s = scale
     rng = np.random.default_rng(752231)
     outline = torn_rect(w, h, 11, rng, 2.2)
     outline = np.stack([np.clip(outline[:, 0], 3, w - 3), np.clip(outline[:, 1], 3, h - 3)], 1)
     # the paper's pale core shows a little along the tear
-    m, inner = torn_paper_masks(w, h, outline, rng, 1.4, 1.5, 1.2)
-    tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1))
-    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08)
-    img = np.zeros((h, w, 3), np.float32) + np.array((0.085, 0.092, 0.095))
+    m, inner = torn_paper_masks(w, h, outline, rng, 1.4, 1.5, 1.2, s)
+    tex = P.fbm(h, w, rng, (120, 40, 12, 4, 1), (0.3, 0.25, 0.2, 0.15, 0.1), s)
+    fib = P.fibres(h, w, rng, 700, (4, 16), 0.08, s)
+    img = np.zeros((h * s, w * s, 3), np.float32) + np.array((0.085, 0.092, 0.095))
     img = img * (1 + 0.10 * tex[..., None] + 0.06 * fib[..., None])
-    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    yy, xx = np.mgrid[0:h * s, 0:w * s].astype(np.float32) / s
     img = img * (1 + 0.10 * np.clip(1 - yy / h, 0, 1))[..., None]
     # faint chalky smears, a darker rim where the paper curls
     def smears(ctx):
@@ -146,15 +151,16 @@ def black_panel():
             ln = rng.uniform(120, 380)
             pts = [(x + k * ln / 4, y + rng.normal(0, 2)) for k in range(5)]
             P.bristle(ctx, P.smooth_open(pts, 6), rng, (0.6, 0.62, 0.62), rng.uniform(10, 30), 0.016, hairs=8)
-    P.over_layer(img, P.layer_of(w, h, smears))
-    curl = np.clip(1 - P.blur(m, 9) * 1.15, 0, 1) * m
+    P.over_layer(img, P.layer_of(w, h, smears, s))
+    curl = np.clip(1 - P.blur(m, 9 * s) * 1.15, 0, 1) * m
     P.multiply(img, (0.6, 0.6, 0.6), curl)
     edge = np.clip(m - inner, 0, 1)
     P.over(img, (0.78, 0.77, 0.72), edge * 0.9)
     out = np.concatenate([P.to_u8(img), P.to_u8(m)[..., None]], 2)
     out[out[..., 3] == 0] = 0
     a = out[..., 3]
-    assert a[:2].max() == 0 and a[-2:].max() == 0 and a[:, :2].max() == 0 and a[:, -2:].max() == 0, "tear must stay inside"
+    e = 2 * s
+    assert a[:e].max() == 0 and a[-e:].max() == 0 and a[:, :e].max() == 0 and a[:, -e:].max() == 0, "tear must stay inside"
     return out
 
 

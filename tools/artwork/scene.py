@@ -361,6 +361,35 @@ def tape(img, rng):
         cl = P.layer_of(W, H, crinkle)
         cl[..., 3] *= m
         P.over_layer(img, cl)
+def sixth_control_backing(img, rng):
+    """A slip of the lower panel's black paper pasted on the hills under the sixth control's
+    value and its tilted caption, so that the white letters read at a glance. The editor puts
+    the value box at 605..703 x 356..380 and leans the caption -0.31 rad about (694, 374)
+    (window pixels); the slip runs a few pixels beyond both."""
+    k = 1536.0 / 750.0
+
+    def rect(x0, y0, x1, y1, angle=0.0, pivot=(0.0, 0.0)):
+        c, s_ = math.cos(angle), math.sin(angle)
+        pts = []
+        corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+        for a, b in zip(corners, corners[1:] + corners[:1]):
+            for t in np.linspace(0, 1, 30, endpoint=False):
+                x, y = a[0] + (b[0] - a[0]) * t - pivot[0], a[1] + (b[1] - a[1]) * t - pivot[1]
+                pts.append(((pivot[0] + x * c - y * s_) * k, (pivot[1] + x * s_ + y * c) * k))
+        return P.torn(pts, rng, amp=2.0, fine=1.1, step=2.0)
+
+    value = rect(598, 352, 710, 385)
+    caption = rect(637, 359, 760, 389, -0.31, (694, 374))
+    m = np.maximum(P.mask_of(W, H, lambda c: (P.poly_path(c, value), c.fill())),
+                   P.mask_of(W, H, lambda c: (P.poly_path(c, caption), c.fill())))
+    P.multiply(img, (0.55, 0.62, 0.62), np.clip(np.roll(np.roll(P.blur(m, 5), 4, 0), 3, 1) - m, 0, 1) * 0.8)
+    tex = P.fbm(H, W, rng, (60, 20, 6, 2), (0.3, 0.3, 0.25, 0.15))
+    paper = np.array((0.085, 0.092, 0.095), np.float32)[None, None] * (1 + 0.12 * tex[..., None])
+    P.over(img, paper, m * 0.9)
+    edge = np.clip(m - P.blur(m, 1.2) ** 3, 0, 1)
+    P.over(img, (0.70, 0.70, 0.66), edge * 0.5)
+
+
 def card(img, rng, outline):
     m = P.mask_of(W, H, lambda c: (P.poly_path(c, outline), c.fill()))
     # shadow
@@ -731,31 +760,50 @@ def eye_wing(img, rng):
         ctx.curve_to(684, 392, 668, 406, 650, 415)
         ctx.close_path()
         ctx.fill()
-        # tear-duct touch at the inner corner
-        ctx.set_source_rgba(*CORAL, 0.5)
-        ctx.arc(197, 453, 3.5, 0, 2 * math.pi)
-        ctx.fill()
     P.over_layer(img, P.layer_of(W, H, draw))
 
 
-def eye_closed(img, rng):
-    """The closed eye: the lash line along the corner line and lashes hanging from it, short
-    enough in lid coordinates that the opening eye has swallowed them by a quarter open."""
-    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
-    s_up, s_low = lid_coords(xx, yy)
-    # the lid's rim throws a soft shadow just below the lash line
-    P.multiply(img, (0.80, 0.72, 0.70), (s_low >= 0) * (1 - smoothstep(0.0, 0.22, s_low)) * 0.45)
+# The editor strokes the closed lids as one quadratic curve from corner to corner; the closed
+# eye's lash line runs along it, so the stroke lies on the ink as a faint sheen.
+CLOSED_LID_CURVE = ((202.0, 452.0), (430.0, 480.0), (651.0, 410.0))
 
-    def sag(x):
-        return 3.0 * math.sin((x - 202) / 449 * math.pi)
+
+def closed_lid_curve_y(x):
+    """The height of the closed-lid curve at x (between the corners)."""
+    (x0, y0), (x1, y1), (x2, y2) = CLOSED_LID_CURVE
+    t = np.linspace(0, 1, 2001)
+    xs = (1 - t) ** 2 * x0 + 2 * t * (1 - t) * x1 + t * t * x2
+    ys = (1 - t) ** 2 * y0 + 2 * t * (1 - t) * y1 + t * t * y2
+    return np.interp(x, xs, ys)
+
+
+def eye_closed(img, rng):
+    """The closed eye: the lash line along the closed-lid curve and lashes hanging from it,
+    short enough that the opening eye has swallowed them by about a third open. Between the
+    corner line, where the lids start to part, and the lash line the upper lid's dusk runs
+    down to the lashes, so the opening's first slit shows as the lid's rim lifting."""
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    up_h, low_h = lid_heights(xx)
+    corner = closed_y(xx)
+    curve = closed_lid_curve_y(xx)
+    inside = (xx >= EYE_CONTOUR[0][0]) & (xx <= EYE_CONTOUR[14][0])
+    # the upper lid's shade carried down over the band between the corner line and the lashes
+    # (lid_shading gives the band the lower lid's blush; this factor turns it into the upper
+    # lid's dusk as it is just above the corner line)
+    # (row for row where lid_shading switches from the upper lid to the lower, so no seam shows)
+    band = inside * (yy >= corner) * (1 - smoothstep(curve - 1.0, curve + 2.0, yy))
+    P.multiply(img, (0.714, 0.619, 0.650), band)
+    # the lid's rim throws a soft shadow just below the lash line
+    s_below = (yy - curve) / low_h
+    P.multiply(img, (0.80, 0.72, 0.70), inside * (s_below >= 0) * (1 - smoothstep(0.0, 0.22, s_below)) * 0.45)
 
     def draw(ctx):
-        pts = [(x, closed_y(x) + sag(x)) for x in np.linspace(202, 651, 60)]
+        pts = [(x, float(closed_lid_curve_y(x))) for x in np.linspace(202, 651, 90)]
         q = P.resample(pts, 2)
         for i in range(len(q) - 1):
             t = i / (len(q) - 1)
             ctx.set_source_rgba(*LID_INK, 0.94)
-            ctx.set_line_width(2.5 + 6.5 * math.sin(math.pi * t) ** 0.7)
+            ctx.set_line_width(3.5 + 8.5 * math.sin(math.pi * t) ** 0.7)
             ctx.move_to(*q[i])
             ctx.line_to(*q[i + 1])
             ctx.stroke()
@@ -764,15 +812,15 @@ def eye_closed(img, rng):
             t = (i + 0.7 + rng.uniform(-0.3, 0.3)) / (n + 0.4)
             x0 = 202 + 449 * t
             # longer in the middle, every other one a little shorter, as lashes grow
-            reach = (0.10 + 0.09 * math.sin(math.pi * t) ** 0.8) * (0.8 if i % 2 else 1.0) * rng.uniform(0.9, 1.1)
+            reach = (0.08 + 0.07 * math.sin(math.pi * t) ** 0.8) * (0.8 if i % 2 else 1.0) * rng.uniform(0.9, 1.1)
             lean = (t - 0.5) * 1.6 + rng.uniform(-0.1, 0.1)
-            root = sag(x0) / lid_heights(np.float64(x0))[1]
             ctx.set_source_rgba(*LID_INK, 0.9)
             prev = None
             for k in range(9):
                 u = k / 8
                 x = x0 + 22 * math.sin(lean) * u * u
-                pt = lid_point(x, root + (reach - root) * math.sin(u * math.pi / 2), False)
+                below = float(lid_heights(np.float64(x))[1]) * reach * math.sin(u * math.pi / 2)
+                pt = (x, float(closed_lid_curve_y(x)) + below)
                 if prev is not None:
                     ctx.set_line_width(3.0 * (1 - u) ** 0.9 + 0.45)
                     ctx.move_to(*prev)
@@ -871,6 +919,7 @@ def render():
     card_m = card(img, rng, outline)
     card_marks(img, rng)
     tape(img, rng)
+    sixth_control_backing(img, np.random.default_rng(606))
     bg_rgba, plate = paint_card_face(img, rng)
     flash = rainbow_flash(card_m, cl)
     return bg_rgba, plate, flash
@@ -881,8 +930,10 @@ def rainbow_flash(card_m, cloud_m):
     bands, cols, r, u, v = rainbow_bands()
     rng = np.random.default_rng(777)
     rr = r + rainbow_warp()
-    hi = [(1.0, 0.48, 0.38), (1.0, 0.72, 0.36), (1.0, 0.95, 0.55), (0.66, 1.0, 0.55), (0.48, 0.82, 1.0),
-          (0.78, 0.62, 1.0)]
+    # Drawn at a third of full strength over the painted arc, the highlight must carry purer and
+    # brighter colours than the arc itself to read as the arc lighting up, not as a pale wash.
+    hi = [(1.0, 0.34, 0.14), (1.0, 0.70, 0.04), (1.0, 1.0, 0.22), (0.42, 1.0, 0.18), (0.22, 0.80, 1.0),
+          (0.82, 0.46, 1.0)]
     feet = np.clip((-v - 105) / 130, 0, 1)
     above = np.clip((-v + 10) / 20, 0, 1)
     edges = np.linspace(RB_R1, RB_R0, len(hi) + 1)
@@ -897,11 +948,11 @@ def rainbow_flash(card_m, cloud_m):
     # a hot white core line along the middle of the arc, and a soft halo round it
     mid = (RB_R0 + RB_R1) / 2
     core = np.clip(1 - np.abs(rr - mid) / 40, 0, 1) ** 2
-    rgb = rgb * (1 - 0.45 * core[..., None]) + 0.45 * core[..., None]
-    glow = P.blur(a, 16)
-    halo_rgb = np.array((1.0, 0.97, 0.85), np.float32)
-    alpha = np.clip(a + glow * 0.55 * (1 - a), 0, 1)
-    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.55 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
+    rgb = rgb * (1 - 0.2 * core[..., None]) + 0.2 * core[..., None]
+    glow = P.blur(a, 20)
+    halo_rgb = np.array((1.0, 0.98, 0.88), np.float32)
+    alpha = np.clip(a + glow * 0.7 * (1 - a), 0, 1)
+    rgb = (rgb * a[..., None] + halo_rgb * (glow * 0.7 * (1 - a))[..., None]) / np.maximum(alpha, 1e-6)[..., None]
     # sparkles riding the arc
     def sparkles(ctx):
         for k in range(9):
