@@ -1,14 +1,10 @@
 // Audio through the built LV2 bundle in our lilv host, with the parameters set on their control
 // ports, against the built VST3 bundle in JUCE's VST3 hosting given the same input.
 #include "Lv2Host.h"
-#include "PluginHost.h"
-#include "PublishedParameters.h"
-#include "dsp/TestSignals.h"
+#include "Vst3Reference.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -19,40 +15,6 @@ using testsignals::largestDifference;
 using testsignals::Stereo;
 
 constexpr double sampleRate = 48000.0;
-constexpr std::uint32_t maximumBlock = 512;
-// Hosts do not always fill their blocks: the framing below is the same for both formats.
-constexpr std::uint32_t blockLengths[] { 512, 256, 37, 512, 1, 400 };
-
-struct Setting
-{
-    const char* id;
-    float plainValue;
-};
-
-// Settings that take effect at the start of a given block.
-struct Change
-{
-    int block;
-    std::vector<Setting> settings;
-};
-
-template <typename ProcessBlock, typename Apply>
-Stereo renderInBlocks (Stereo signal, const std::vector<Change>& changes, Apply&& apply, ProcessBlock&& process)
-{
-    std::size_t start = 0;
-    for (int block = 0; start < signal.size(); ++block)
-    {
-        for (const auto& change : changes)
-            if (change.block == block)
-                for (const auto& s : change.settings)
-                    apply (s);
-        const auto length = std::min<std::size_t> (blockLengths[static_cast<std::size_t> (block) % std::size (blockLengths)],
-                                                    signal.size() - start);
-        process (signal.left.data() + start, signal.right.data() + start, static_cast<std::uint32_t> (length));
-        start += length;
-    }
-    return signal;
-}
 
 Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float* latency = nullptr)
 {
@@ -67,38 +29,6 @@ Stereo renderLv2 (const Stereo& input, const std::vector<Change>& changes, float
     if (latency != nullptr)
         *latency = plugin.control ("latency");
     return output;
-}
-
-float normalised (const Setting& s)
-{
-    const auto p = std::find_if (publishedParameters.begin(), publishedParameters.end(),
-                                 [&] (const auto& candidate) { return std::string_view { candidate.id } == s.id; });
-    return (s.plainValue - p->minimum) / (p->maximum - p->minimum);
-}
-
-Stereo renderVst3 (const Stereo& input, const std::vector<Change>& changes)
-{
-    juce::String error;
-    auto plugin = quorvane::hosting::loadVst3 (juce::File { QUORVANE_TEST_BUNDLE }, sampleRate,
-                                               static_cast<int> (maximumBlock), error);
-    EXPECT_NE (plugin, nullptr) << error;
-    if (plugin == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer { 2, static_cast<int> (maximumBlock) };
-    juce::MidiBuffer midi;
-    return renderInBlocks (
-        input, changes,
-        [&] (const Setting& s) { quorvane::hosting::findParameter (*plugin, s.id)->setValueNotifyingHost (normalised (s)); },
-        [&] (float* left, float* right, std::uint32_t length)
-        {
-            const auto n = static_cast<int> (length);
-            buffer.setSize (2, n, false, false, true);
-            buffer.copyFrom (0, 0, left, n);
-            buffer.copyFrom (1, 0, right, n);
-            plugin->processBlock (buffer, midi);
-            std::copy_n (buffer.getReadPointer (0), n, left);
-            std::copy_n (buffer.getReadPointer (1), n, right);
-        });
 }
 
 const Stereo& programme()
@@ -141,7 +71,7 @@ TEST (Lv2Processing, SoundsLikeTheVst3)
     {
         SCOPED_TRACE (c.what);
         const auto lv2 = renderLv2 (programme(), c.changes);
-        const auto vst3 = renderVst3 (programme(), c.changes);
+        const auto vst3 = renderVst3 (programme(), sampleRate, c.changes);
         if (c.changes.front().settings.front().plainValue > 0.0f)
         {
             EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";

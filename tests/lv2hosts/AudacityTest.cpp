@@ -92,8 +92,8 @@ void writeEffectSettings (const std::string& home, const Settings& settings)
     {
         auto value = parameter.defaultValue;
         for (const auto& s : settings.values)
-            if (std::string_view { s.symbol } == parameter.id)
-                value = s.value;
+            if (std::string_view { s.id } == parameter.id)
+                value = s.plainValue;
         std::string name = parameter.label;
         std::replace (name.begin(), name.end(), ' ', '_');
         values += (values.empty() ? "" : " ") + name + "=\"" + number (value) + "\"";
@@ -248,9 +248,8 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
     }
     stopAudacity (*audacity, SIGKILL);
 
-    const auto reference = work.path() + "/vst3.wav";
-    const auto rendered = renderReference (input, reference, settings);
-    ASSERT_TRUE (rendered.exited && rendered.exitCode == 0) << "quorvane-render: " << describe (rendered);
+    const auto reference = renderReference (settings);
+    ASSERT_FALSE (reference.left.empty()) << "the VST3 bundle gave no reference";
     float largest = 0.0f;
     EXPECT_TRUE (matches (output, reference, largest)) << "Audacity's export";
     std::printf ("Audacity, %s: largest difference %g\n", settings.what, static_cast<double> (largest));

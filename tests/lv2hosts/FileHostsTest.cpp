@@ -44,7 +44,7 @@ std::vector<std::string> lv2file (const std::string& in, const std::string& out,
     // Without --ignore-clipping lv2file clips its output to ±1, which a float file need not be.
     std::vector<std::string> command { "lv2file", "--ignore-clipping", "-i", in, "-o", out };
     for (const auto& s : settings.values)
-        command.insert (command.end(), { "-p", std::string { s.symbol } + ":" + number (s.value) });
+        command.insert (command.end(), { "-p", std::string { s.id } + ":" + number (s.plainValue) });
     command.push_back (pluginUri());
     return command;
 }
@@ -55,9 +55,9 @@ std::vector<std::string> gstLaunch (const std::string& in, const std::string& ou
                                        "!", gstreamerName (pluginUri()) };
     for (const auto& s : settings.values)
     {
-        std::string property = s.symbol;
+        std::string property = s.id;
         std::replace (property.begin(), property.end(), '_', '-');
-        command.push_back (property + "=" + (property == "rainbow" ? (s.value >= 0.5f ? "true" : "false") : number (s.value)));
+        command.push_back (property + "=" + (property == "rainbow" ? (s.plainValue >= 0.5f ? "true" : "false") : number (s.plainValue)));
     }
     command.insert (command.end(), { "!", "audioconvert", "!", "audio/x-raw,format=F32LE", "!", "wavenc", "!", "filesink", "location=" + out });
     return command;
@@ -71,7 +71,7 @@ std::vector<std::string> ffmpeg (const std::string& in, const std::string& out, 
     uri.replace (uri.find (':'), 1, "\\\\:");
     std::string controls;
     for (const auto& s : settings.values)
-        controls += (controls.empty() ? "" : "|") + std::string { s.symbol } + "=" + number (s.value);
+        controls += (controls.empty() ? "" : "|") + std::string { s.id } + "=" + number (s.plainValue);
     return { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", in, "-af", "lv2=p=" + uri + ":c=" + controls, "-c:a", "pcm_f32le", out };
 }
 
@@ -99,9 +99,8 @@ TEST_P (FileHosts, RenderLikeTheVst3)
     {
         const auto& settings = settingsTable()[row];
         SCOPED_TRACE (settings.what);
-        const auto reference = work.path() + "/vst3-" + std::to_string (row) + ".wav";
-        const auto rendered = renderReference (input, reference, settings);
-        ASSERT_TRUE (rendered.exited && rendered.exitCode == 0) << "quorvane-render: " << describe (rendered);
+        const auto reference = renderReference (settings);
+        ASSERT_FALSE (reference.left.empty()) << "the VST3 bundle gave no reference";
 
         const auto output = work.path() + "/" + host.name + "-" + std::to_string (row) + ".wav";
         const auto started = std::chrono::steady_clock::now();

@@ -162,33 +162,33 @@ Stereo readWave (const std::string& path, std::string& problem)
     return {};
 }
 
+const Stereo& programme()
+{
+    static const Stereo signal = testsignals::programme (sampleRate, 3.0f);
+    return signal;
+}
+
 std::string programmeFile (const std::string& folder)
 {
     const auto path = folder + "/programme.wav";
     if (! std::filesystem::exists (path))
-        writeWave (path, testsignals::programme (sampleRate, 3.0f));
+        writeWave (path, programme());
     return path;
 }
 
-Outcome renderReference (const std::string& input, const std::string& output, const Settings& settings)
+Stereo renderReference (const Settings& settings)
 {
-    std::vector<std::string> command { QUORVANE_RENDER_TOOL, input, output, "--plugin", QUORVANE_TEST_BUNDLE, "--bits", "32f",
-                                       "--quiet", "--force" };
-    for (const auto& s : settings.values)
-    {
-        command.emplace_back ("--set");
-        // The toggle reads on/off as typed; the percentages read the number.
-        command.push_back (std::string { s.symbol } + "=" + (std::string_view { s.symbol } == "rainbow" ? (s.value >= 0.5f ? "on" : "off") : number (s.value)));
-    }
-    return lv2test::runToEnd (command, {}, 60.0);
+    auto reference = lv2test::renderVst3 (programme(), sampleRate, { { 0, settings.values } });
+    // Else a host that drops the settings would match a reference that dropped them too.
+    EXPECT_GT (testsignals::largestDifference (reference, programme()), 0.05f) << "the settings must reach the VST3's sound";
+    return reference;
 }
 
-::testing::AssertionResult matches (const std::string& output, const std::string& reference, float& largest)
+::testing::AssertionResult matches (const std::string& output, const Stereo& expected, float& largest)
 {
     largest = INFINITY;
     std::string problem;
     const auto got = readWave (output, problem);
-    const auto expected = readWave (reference, problem);
     if (! problem.empty())
         return ::testing::AssertionFailure() << problem;
     if (got.size() != expected.size())
