@@ -22,8 +22,9 @@ constexpr double sampleRate = 48000.0;
 // Every host here hands the plug-in the file's float samples unchanged and the chain gives the
 // same samples whatever the block length (measured: quorvane-render at blocks of 37, 64, 512,
 // 1000 and 4096 gives identical files, and the reference's own blocks are of uneven lengths),
-// so an output that is right equals the reference sample for sample. The allowance, -120 dBFS, only keeps the test from depending on that exactness;
-// every fault seen so far is far above it (a glide in from the defaults leaves 1e-5 for good).
+// so an output that is right equals the reference sample for sample. The allowance, -120 dBFS,
+// only keeps the test from depending on that exactness; every fault seen so far is far above
+// it (a start at the settings against a glide in from the defaults: 0.06 at first, 1e-5 to the end).
 constexpr float tolerance = 1.0e-6f;
 
 const std::string& pluginUri();
