@@ -17,10 +17,6 @@ using quorvane::testing::screenshotFolder;
 
 constexpr int editorWidth = 750, editorHeight = 730;
 
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
-}
 
 juce::uint64 windowOf (juce::Component& component)
 {
@@ -95,9 +91,5 @@ TEST (ClapEditor, OpensInTheHostsWindowAtItsSizeAndShowsWhatTheVst3Shows)
     const auto reference = vst3Editor (problem);
     ASSERT_TRUE (reference.isValid()) << problem;
     ASSERT_EQ (reference.getBounds(), shown.getBounds());
-    int differing = 0;
-    for (int y = 0; y < editorHeight; ++y)
-        for (int x = 0; x < editorWidth; ++x)
-            differing += distance (shown.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24 ? 1 : 0;
-    EXPECT_LT (differing, editorWidth * editorHeight / 100) << "the CLAP's editor differs from the VST3's";
+    EXPECT_TRUE (quorvane::testing::showsTheSamePicture (shown, reference)) << "the CLAP's editor differs from the VST3's";
 }

@@ -65,10 +65,6 @@ juce::uint64 findEditorWindow (pid_t owner)
     return 0;
 }
 
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
-}
 
 struct Control
 {
@@ -159,11 +155,7 @@ void showsTheVst3sEditor (const std::vector<Control>& controls, const std::strin
     ASSERT_TRUE (reference.isValid()) << problem;
     ASSERT_EQ (reference.getBounds(), shown.getBounds());
 
-    int differing = 0;
-    for (int y = 0; y < editorHeight; ++y)
-        for (int x = 0; x < editorWidth; ++x)
-            differing += distance (shown.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24 ? 1 : 0;
-    EXPECT_LT (differing, editorWidth * editorHeight / 100) << "the editor in jalv differs from the VST3's";
+    EXPECT_TRUE (quorvane::testing::showsTheSamePicture (shown, reference)) << "the editor in jalv differs from the VST3's";
 }
 } // namespace
 

@@ -26,4 +26,19 @@ juce::Image captureXWindow (juce::uint64 windowId, const juce::File& png, juce::
     }
     return {};
 }
+
+bool showsTheSamePicture (const juce::Image& shown, const juce::Image& reference)
+{
+    if (! shown.isValid() || ! reference.isValid() || shown.getBounds() != reference.getBounds())
+        return false;
+    const auto distance = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    };
+    int differing = 0;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            differing += distance (shown.getPixelAt (x, y), reference.getPixelAt (x, y)) > 24 ? 1 : 0;
+    return differing < shown.getWidth() * shown.getHeight() / 100;
+}
 } // namespace quorvane::testing

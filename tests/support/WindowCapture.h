@@ -16,4 +16,9 @@ juce::File screenshotFolder();
 // `waitBeforeRetry`. On failure the image is invalid and the tools' messages are in `problem`.
 juce::Image captureXWindow (juce::uint64 windowId, const juce::File& png, juce::String& problem,
                             const std::function<void()>& waitBeforeRetry);
+
+// Whether two captures of the same editor show the same picture: of equal size, with fewer than
+// one pixel in a hundred off by more than a little in red, green and blue together (window
+// systems round the edges of scaled artwork differently).
+bool showsTheSamePicture (const juce::Image& shown, const juce::Image& reference);
 } // namespace quorvane::testing
