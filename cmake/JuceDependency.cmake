@@ -114,8 +114,11 @@ if(QUORVANE_JUCE_FROM STREQUAL "source" AND NOT QUORVANE_JUCE_VERSION STREQUAL Q
     message(WARNING "Quorvane: the plug-in ships with JUCE ${QUORVANE_JUCE_TAG}; this tree holds ${QUORVANE_JUCE_VERSION}")
 endif()
 
-# Faults inside the framework's plug-in wrappers, fixed in copies in the build folder.
+# Faults inside the framework's plug-in wrappers, fixed in copies in the build folder: the
+# machinery, the table of fixes, then the copies.
+include(FrameworkFixing)
 include(FrameworkFixes)
+quorvane_apply_framework_fixes()
 
 # The VST3 SDK inside JUCE trips GCC's -Wmultichar, a preprocessor warning that JUCE's warning
 # pragmas cannot silence. Seen as system headers, the SDK's files stay quiet; our own sources

@@ -128,10 +128,13 @@ configure() {
         cat "$build_dir/configure.log" >&2
         die "configuring ${build_dir#"$QUORVANE_ROOT"/} failed"
     fi
+    # Which JUCE and Highway, and any framework fix that found the framework changed under it.
     local line
     while IFS= read -r line; do
-        say "${line#-- Quorvane: }"
-    done < <(grep -E '^-- Quorvane: (JUCE|Highway) ' "$build_dir/configure.log")
+        line="${line#-- }"
+        line="${line#"${line%%[! ]*}"}"
+        say "${line#Quorvane: }"
+    done < <(grep -E '^-- Quorvane: (JUCE|Highway) |^ +Quorvane: not fixed' "$build_dir/configure.log")
 }
 
 # The JUCE a configured build folder uses, as "JUCE 8.0.6", and with where it came from.
