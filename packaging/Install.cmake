@@ -41,6 +41,8 @@ if(TARGET quorvane-render)
     install(TARGETS quorvane-render RUNTIME DESTINATION bin COMPONENT quorvane)
 endif()
 install(FILES README.md LICENSE THIRD_PARTY_NOTICES DESTINATION share/doc/quorvane COMPONENT quorvane)
+# The render tool's guide, where the README's link to it finds it.
+install(FILES tools/render/README.md DESTINATION share/doc/quorvane/tools/render COMPONENT quorvane)
 
 # The release's name and version for scripts/package.sh, from the project's one version.
 file(WRITE ${PROJECT_BINARY_DIR}/release.env "QUORVANE_RELEASE_VERSION=${PROJECT_VERSION}\n")

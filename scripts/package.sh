@@ -69,11 +69,11 @@ doc="$root/usr/share/doc/quorvane"
 } > "$doc/copyright"
 rm "$doc/LICENSE"
 install -D -m 0644 "$QUORVANE_ROOT/packaging/debian/lintian-overrides" "$root/usr/share/lintian/overrides/quorvane"
-gzip -9n "$doc/THIRD_PARTY_NOTICES" "$doc/README.md"
+gzip -9n "$doc/THIRD_PARTY_NOTICES" "$doc/README.md" "$doc/tools/render/README.md"
 printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
     "$version" "$version" "$maintainer" "$(date -R -d "@${SOURCE_DATE_EPOCH:-$(git -C "$QUORVANE_ROOT" log -1 --format=%ct 2>/dev/null || date +%s)}")" \
     | gzip -9n > "$doc/changelog.gz"
-chmod 0644 "$doc"/*
+find "$doc" -type f -exec chmod 0644 {} +
 # The tool's manual page, made from its own --help so that the two always agree.
 man="$root/usr/share/man/man1"
 mkdir -p "$man"
