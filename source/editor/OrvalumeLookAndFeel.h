@@ -32,8 +32,7 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
-    // The lines a tooltip is set in: as even in length as the widest line allows, and never
-    // broken after a number, so that a value keeps its unit ("20-500 Hz", "12 dB/oct").
+    // The lines a tooltip is set in, broken as TooltipLines.h says, no wider than half the window.
     juce::StringArray tooltipLines (const juce::String& text) const;
     juce::Font tooltipFont() const;
 

@@ -35,7 +35,9 @@ double edgeEnergy (const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
-TEST_F (EditorFixture, TheClosedEyeHasItsLashLineUnderTheLidStrokeAndNoStrayMark)
+using ArtworkSeams = EditorFixture;
+
+TEST_F (ArtworkSeams, TheClosedEyeHasItsLashLineUnderTheLidStrokeAndNoStrayMark)
 {
     setParameter ("orvalume", 0.0f);
     openEditor();
@@ -64,7 +66,7 @@ TEST_F (EditorFixture, TheClosedEyeHasItsLashLineUnderTheLidStrokeAndNoStrayMark
         }
 }
 
-TEST_F (EditorFixture, TheSixthControlsValueAndCaptionStandOnACalmDarkBacking)
+TEST_F (ArtworkSeams, TheSixthControlsValueAndCaptionStandOnACalmDarkBacking)
 {
     openEditor();
     const auto window = render();
@@ -97,7 +99,7 @@ TEST_F (EditorFixture, TheSixthControlsValueAndCaptionStandOnACalmDarkBacking)
     EXPECT_GT (darkShare (captionRows, 650, 740), 0.6f) << "behind Rainbow Amount";
 }
 
-TEST_F (EditorFixture, TheRainbowBloomLightsTheArcUp)
+TEST_F (ArtworkSeams, TheRainbowBloomLightsTheArcUp)
 {
     openEditor();
     const auto off = render();
@@ -122,7 +124,7 @@ TEST_F (EditorFixture, TheRainbowBloomLightsTheArcUp)
     keepForInspection (on.getClippedImage ({ 300, 0, 450, 340 }), "editor-rainbow-bloom-arc");
 }
 
-TEST_F (EditorFixture, At2xThePanelsTornEdgeIsAsSharpAsAt1x)
+TEST_F (ArtworkSeams, At2xThePanelsTornEdgeIsAsSharpAsAt1x)
 {
     openEditor();
     // The panel's top edge over the backing, in window pixels: the torn edge runs through it.
@@ -136,7 +138,7 @@ TEST_F (EditorFixture, At2xThePanelsTornEdgeIsAsSharpAsAt1x)
     keepForInspection (render ({ 0, 480, 375, 60 }, 2.0f), "editor-panel-edge@2x");
 }
 
-TEST_F (EditorFixture, AtHalfWayTheKnobMarksStayClearOfTheirCaptions)
+TEST_F (ArtworkSeams, AtHalfWayTheKnobMarksStayClearOfTheirCaptions)
 {
     for (const auto* id : { "width", "glue" })
         setParameter (id, 50.0f); // the mark points straight up at its caption

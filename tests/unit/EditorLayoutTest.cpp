@@ -60,7 +60,9 @@ juce::MouseEvent doubleClickOn (juce::Component& target)
 }
 } // namespace
 
-TEST_F (EditorFixture, IsAFixedWindowWithEveryControlInItsPlace)
+using EditorWindow = EditorFixture;
+
+TEST_F (EditorWindow, IsAFixedWindowWithEveryControlInItsPlace)
 {
     auto& ui = openEditor();
     EXPECT_EQ (ui.getWidth(), 750);
@@ -89,7 +91,7 @@ TEST_F (EditorFixture, IsAFixedWindowWithEveryControlInItsPlace)
     check ("after another layout");
 }
 
-TEST_F (EditorFixture, CaptionsAreScribbledInWhite)
+TEST_F (EditorWindow, CaptionsAreScribbledInWhite)
 {
     auto& ui = openEditor();
     struct Caption { int child; const char* text; float height; juce::Justification justification; };
@@ -123,7 +125,7 @@ TEST_F (EditorFixture, CaptionsAreScribbledInWhite)
     }
 }
 
-TEST_F (EditorFixture, ControlsExplainThemselvesInTooltips)
+TEST_F (EditorWindow, ControlsExplainThemselvesInTooltips)
 {
     auto& ui = openEditor();
     const juce::String knobTip = "100% = original contribution. Double-click to restore.";
@@ -143,7 +145,7 @@ TEST_F (EditorFixture, ControlsExplainThemselvesInTooltips)
     }
 }
 
-TEST_F (EditorFixture, ValueBoxesShowTheParameterTextAndTheMacroHasNone)
+TEST_F (EditorWindow, ValueBoxesShowTheParameterTextAndTheMacroHasNone)
 {
     setParameter ("glue", 42.5f);
     setParameter ("mono_below", 501.0f);
@@ -173,7 +175,7 @@ TEST_F (EditorFixture, ValueBoxesShowTheParameterTextAndTheMacroHasNone)
                nullptr);
 }
 
-TEST_F (EditorFixture, DoubleClicksRestoreTheDefaults)
+TEST_F (EditorWindow, DoubleClicksRestoreTheDefaults)
 {
     struct Case { int child; const char* id; float moved; float restored; };
     const Case cases[] = {
@@ -197,7 +199,7 @@ TEST_F (EditorFixture, DoubleClicksRestoreTheDefaults)
     EXPECT_EQ (valueBox (*ui.getChildComponent (14)).getText(), "ORIGINAL");
 }
 
-TEST_F (EditorFixture, TypedValuesReachTheParameters)
+TEST_F (EditorWindow, TypedValuesReachTheParameters)
 {
     struct Case { int child; const char* id; const char* typed; float value; const char* shown; };
     const Case cases[] = {
@@ -222,7 +224,7 @@ TEST_F (EditorFixture, TypedValuesReachTheParameters)
     }
 }
 
-TEST_F (EditorFixture, OpensOnTheCurrentStateAndDropsAStalePeak)
+TEST_F (EditorWindow, OpensOnTheCurrentStateAndDropsAStalePeak)
 {
     setParameter ("orvalume", 100.0f);
     setParameter ("rainbow", 1.0f);
@@ -236,7 +238,7 @@ TEST_F (EditorFixture, OpensOnTheCurrentStateAndDropsAStalePeak)
     EXPECT_TRUE (dynamic_cast<juce::Button&> (*ui.getChildComponent (1)).getToggleState());
 }
 
-TEST_F (EditorFixture, OnlyTheRainbowArcCatchesTheMouse)
+TEST_F (EditorWindow, OnlyTheRainbowArcCatchesTheMouse)
 {
     auto& ui = openEditor();
     auto& button = dynamic_cast<juce::Button&> (*ui.getChildComponent (1));

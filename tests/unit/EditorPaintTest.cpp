@@ -125,7 +125,9 @@ TEST (EditorIndicatorColours, AreTheStatusColoursBrightenedByTwentyPercent)
         EXPECT_EQ (brightenedByHsb (c.status), c.shown) << std::hex << c.status;
 }
 
-TEST_F (EditorFixture, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
+using PaintedEditor = EditorFixture;
+
+TEST_F (PaintedEditor, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
 {
     struct Case { float correlation; const char* word; juce::uint32 colour; };
     const Case cases[] = {
@@ -158,7 +160,7 @@ TEST_F (EditorFixture, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
     keepForInspection (render(), "editor-phase-risk");
 }
 
-TEST_F (EditorFixture, TheLampsShowTheInputLevel)
+TEST_F (PaintedEditor, TheLampsShowTheInputLevel)
 {
     const auto scene = sceneFrom (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
 
@@ -205,7 +207,7 @@ TEST_F (EditorFixture, TheLampsShowTheInputLevel)
     keepForInspection (render(), "editor-lamps-half-scale");
 }
 
-TEST_F (EditorFixture, LitLampsGlowInTheirColourInDarkSocketsAndDarkOnesStayDark)
+TEST_F (PaintedEditor, LitLampsGlowInTheirColourInDarkSocketsAndDarkOnesStayDark)
 {
     openEditor();
     const auto dark = render();
@@ -231,7 +233,7 @@ TEST_F (EditorFixture, LitLampsGlowInTheirColourInDarkSocketsAndDarkOnesStayDark
     }
 }
 
-TEST_F (EditorFixture, TheEyeOpensWithTheMacro)
+TEST_F (PaintedEditor, TheEyeOpensWithTheMacro)
 {
     const auto scene = sceneFrom (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
     const auto plate = sceneFrom (BinaryData::QuorvaneEyeTextPlate_png, BinaryData::QuorvaneEyeTextPlate_pngSize);
@@ -313,7 +315,7 @@ float brightnessAt (const juce::Image& window, float artworkX, float artworkY)
 }
 } // namespace
 
-TEST_F (EditorFixture, TheEyeOpensLikeALidWithNoStrayLashes)
+TEST_F (PaintedEditor, TheEyeOpensLikeALidWithNoStrayLashes)
 {
     // The closed eye's lash line runs under the closed lids' curve, up to a third of the lower
     // lid below the corner line near the corners: from half open on it is gone.
@@ -339,7 +341,7 @@ TEST_F (EditorFixture, TheEyeOpensLikeALidWithNoStrayLashes)
     }
 }
 
-TEST_F (EditorFixture, TheLastStepToFullyOpenShowsNoJump)
+TEST_F (PaintedEditor, TheLastStepToFullyOpenShowsNoJump)
 {
     // At 99.99 the plate still covers the ring between contour and outline; at 100 it is gone.
     for (const auto pixelScale : { 1.0f, 2.0f })
@@ -365,7 +367,7 @@ TEST_F (EditorFixture, TheLastStepToFullyOpenShowsNoJump)
     }
 }
 
-TEST_F (EditorFixture, TheMacroScaleEndsWhereThePointerStops)
+TEST_F (PaintedEditor, TheMacroScaleEndsWhereThePointerStops)
 {
     auto& ui = openEditor();
     auto& macro = dynamic_cast<juce::Slider&> (*ui.getChildComponent (0));
@@ -406,7 +408,7 @@ TEST_F (EditorFixture, TheMacroScaleEndsWhereThePointerStops)
     keepForInspection (picture, "editor-macro-scale@2x");
 }
 
-TEST_F (EditorFixture, TheRainbowBloomGlowsOverTheArtworkWhileItIsOn)
+TEST_F (PaintedEditor, TheRainbowBloomGlowsOverTheArtworkWhileItIsOn)
 {
     auto& ui = openEditor();
     auto* button = childNamed (ui, "Rainbow Bloom");

@@ -54,7 +54,9 @@ void playThenStop (OrvalumeAudioProcessor& processor)
 }
 } // namespace
 
-TEST_F (EditorFixture, OnAStoppedTransportTheLightSaysSafeAndNothingIsRepainted)
+using EditorRepaints = EditorFixture;
+
+TEST_F (EditorRepaints, OnAStoppedTransportTheLightSaysSafeAndNothingIsRepainted)
 {
     playThenStop (processor);
     auto& repaints = RepaintRecorder::attachTo (openEditor());
@@ -76,7 +78,7 @@ TEST_F (EditorFixture, OnAStoppedTransportTheLightSaysSafeAndNothingIsRepainted)
     EXPECT_FALSE (repaints.take().isEmpty()) << "a peak is shown";
 }
 
-TEST_F (EditorFixture, ATickRepaintsOnlyTheAreaOfWhatChanged)
+TEST_F (EditorRepaints, ATickRepaintsOnlyTheAreaOfWhatChanged)
 {
     struct Case
     {
@@ -126,7 +128,7 @@ TEST_F (EditorFixture, ATickRepaintsOnlyTheAreaOfWhatChanged)
 
 // A window that paints only what the editor asked for, tick after tick, ends up exactly as a
 // fresh paint of the whole window: no change is ever left unpainted.
-TEST_F (EditorFixture, PaintingOnlyTheRepaintedAreasNeverLeavesTheWindowStale)
+TEST_F (EditorRepaints, PaintingOnlyTheRepaintedAreasNeverLeavesTheWindowStale)
 {
     for (const auto scale : { 1.0f, 2.0f })
     {

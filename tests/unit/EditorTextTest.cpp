@@ -43,7 +43,9 @@ bool putOnDesktop (juce::Component& window)
 }
 } // namespace
 
-TEST_F (EditorFixture, EveryValueBoxIsTheLookAndFeelsScribbleWhileShownAndWhileTyped)
+using EditorText = EditorFixture;
+
+TEST_F (EditorText, EveryValueBoxIsTheLookAndFeelsScribbleWhileShownAndWhileTyped)
 {
     auto& ui = openEditor();
     const auto sliders = slidersWithValueBoxes (ui);
@@ -78,7 +80,7 @@ TEST_F (EditorFixture, EveryValueBoxIsTheLookAndFeelsScribbleWhileShownAndWhileT
     }
 }
 
-TEST_F (EditorFixture, AValueBeingTypedStaysWhereItWasInTheSameFaceWithNoFrame)
+TEST_F (EditorText, AValueBeingTypedStaysWhereItWasInTheSameFaceWithNoFrame)
 {
     auto& ui = openEditor();
     if (! putOnDesktop (ui))
@@ -124,7 +126,7 @@ TEST_F (EditorFixture, AValueBeingTypedStaysWhereItWasInTheSameFaceWithNoFrame)
     EXPECT_EQ (parameterValue ("width"), 42.5f);
 }
 
-TEST_F (EditorFixture, TooltipsAreSlipsOfPaperThatKeepEveryValueWithItsUnit)
+TEST_F (EditorText, TooltipsAreSlipsOfPaperThatKeepEveryValueWithItsUnit)
 {
     auto& ui = openEditor();
     auto* tooltips = dynamic_cast<juce::TooltipWindow*> (findChild (ui, [] (juce::Component& c) { return dynamic_cast<juce::TooltipWindow*> (&c) != nullptr; }));

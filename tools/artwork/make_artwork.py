@@ -13,9 +13,10 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layout  # noqa: E402
 import paint as P  # noqa: E402
-import scene  # noqa: E402
 import parts  # noqa: E402
+import scene  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = os.path.join(ROOT, "resources")
@@ -64,7 +65,7 @@ def check():
         (xs.min(), xs.max(), ys.min(), ys.max())
     plate = ims["QuorvaneEyeTextPlate.png"]
     diff = (plate.astype(int) != bg[..., :3].astype(int)).any(2)
-    allowed = scene.plate_region_mask() > 0
+    allowed = layout.plate_region_mask() > 0
     assert not (diff & ~allowed).any(), "plate differs from the background outside eye/caption"
     k = ims["EyeKnob.png"][..., 3]
     assert k[0, 0] == 0 and k[256, 256] == 255

@@ -4,7 +4,7 @@ import os
 import numpy as np
 from PIL import Image, ImageDraw
 
-import scene as SC
+import layout
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -22,17 +22,17 @@ def registration():
     a = np.asarray(fl)[..., 3]
     ov = Image.new("RGBA", bg.size, (0, 0, 0, 0))
     d = ImageDraw.Draw(ov)
-    d.line(SC.EYE_CONTOUR, fill=(255, 0, 255, 255), width=2)
-    d.line(SC.EYE_OUTLINE, fill=(255, 255, 0, 255), width=1)
+    d.line(layout.EYE_CONTOUR, fill=(255, 0, 255, 255), width=2)
+    d.line(layout.EYE_OUTLINE, fill=(255, 255, 0, 255), width=1)
     d.rectangle((190, 295, 669, 539), outline=(255, 128, 0, 255))
     d.line([(202, 452), (651, 410)], fill=(255, 0, 0, 255))
-    for (x, y) in SC.LAMPS:
+    for (x, y) in layout.LAMPS:
         d.ellipse((x - 14, y - 15, x + 14, y + 15), outline=(255, 0, 0, 255))
         d.line([(x - 3, y), (x + 3, y)], fill=(255, 0, 0, 255))
     d.rectangle((397, 727, 549, 879), outline=(0, 255, 255, 255))
-    d.rectangle(SC.CAPTION, outline=(0, 255, 0, 255))
-    d.rectangle(SC.RAINBOW_BOX, outline=(255, 255, 255, 255))
-    for r in SC.KEEP_CLEAR:
+    d.rectangle(layout.CAPTION, outline=(0, 255, 0, 255))
+    d.rectangle(layout.RAINBOW_BOX, outline=(255, 255, 255, 255))
+    for r in layout.KEEP_CLEAR:
         d.rectangle(r, outline=(255, 60, 60, 255), width=2)
     m = Image.fromarray(((a > 32) * 90).astype(np.uint8))
     ov.paste(Image.new("RGBA", bg.size, (255, 255, 255, 255)), (0, 0), m)
@@ -46,7 +46,7 @@ def window(plate_on=True, flash_on=False, name="window.png"):
     scene = bg.copy()
     if plate_on:
         plate = load("QuorvaneEyeTextPlate.png").convert("RGBA")
-        mask = Image.fromarray((SC.plate_region_mask() * 255).astype(np.uint8))
+        mask = Image.fromarray((layout.plate_region_mask() * 255).astype(np.uint8))
         scene.paste(plate, (0, 0), mask)
     if flash_on:
         fl = np.asarray(load("RainbowFlash.png")).copy()
@@ -62,7 +62,7 @@ def window(plate_on=True, flash_on=False, name="window.png"):
     # lamps as the editor paints them: some lit (glow), the rest dark
     lamps = Image.new("RGBA", scene.size, (0, 0, 0, 0))
     ld = ImageDraw.Draw(lamps)
-    for i, (x, y) in enumerate(SC.LAMPS):
+    for i, (x, y) in enumerate(layout.LAMPS):
         if i in (0, 1, 3):
             col = (0x9D, 0xD9, 0x23) if i in (3, 4) else (0xFF, 0x39, 0x1E)
             for k in range(6, 0, -1):

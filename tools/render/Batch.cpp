@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "Platform.h"
+#include "PluginLoading.h"
 #include "Render.h"
 #include "ToolError.h"
 

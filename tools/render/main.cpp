@@ -1,5 +1,5 @@
 #include "PendingFile.h"
-#include "Render.h"
+#include "Tool.h"
 
 #include <juce_events/juce_events.h>
 
