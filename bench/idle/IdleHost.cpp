@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -92,18 +93,27 @@ int main (int argc, char** argv)
     // (runDispatchLoopUntil would wake every millisecond to look at the clock), with two one-off
     // timers around the window of time. It settles first: opening a window and the first
     // paints are not idling.
+    // A timer made in a late callback can fire at once, so the end checks the clock and waits
+    // again for what is left.
     std::map<int, ThreadFigures> before, after;
     double start = 0.0, elapsed = 0.0;
+    std::function<void()> endWhenDue = [&]
+    {
+        const double left = seconds * 1000.0 - (juce::Time::getMillisecondCounterHiRes() - start);
+        if (left > 1.0)
+        {
+            juce::Timer::callAfterDelay (static_cast<int> (left), endWhenDue);
+            return;
+        }
+        elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        after = threadsNow();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    };
     juce::Timer::callAfterDelay (2000, [&]
     {
         before = threadsNow();
         start = juce::Time::getMillisecondCounterHiRes();
-        juce::Timer::callAfterDelay (seconds * 1000, [&]
-        {
-            elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-            after = threadsNow();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
+        endWhenDue();
     });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
