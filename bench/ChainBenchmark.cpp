@@ -76,18 +76,27 @@ testsignals::Stereo antiPhaseNoise()
     return s;
 }
 
+const quorvane::dsp::ParameterSnapshot& benchmarkParameters()
+{
+    static const auto values = snapshotOf ({ { parameters::orvalume, 70 }, { parameters::rainbow, 1 } });
+    return values;
+}
+
 template <typename Chain>
 void prepareChain (Chain& chain)
 {
-    chain.setParameters (snapshotOf ({ { parameters::orvalume, 70 }, { parameters::rainbow, 1 } }));
+    chain.setParameters (benchmarkParameters());
     chain.prepare (sampleRate);
 }
 
 // Runs `blocks` blocks through a chain from the cycled input and returns the seconds it took.
+// Each block starts with the parameters handed over, as the processor does, so that what a
+// chain does per block is counted.
 template <typename Chain>
 double timeBlocks (Chain& chain, const testsignals::Stereo& input, size_t& position, size_t blockSize, size_t blocks,
                    testsignals::Stereo& buffer)
 {
+    const auto& values = benchmarkParameters();
     double seconds = 0.0;
     for (size_t b = 0; b < blocks; ++b)
     {
@@ -96,6 +105,7 @@ double timeBlocks (Chain& chain, const testsignals::Stereo& input, size_t& posit
         position = (position + blockSize) % (inputLength - blockSize);
 
         const auto start = std::chrono::steady_clock::now();
+        chain.setParameters (values);
         chain.process (buffer.left.data(), buffer.right.data(), static_cast<int> (blockSize));
         benchmark::DoNotOptimize (buffer.left.data());
         benchmark::ClobberMemory();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace quorvane::dsp
 {
@@ -67,8 +68,11 @@ public:
         originalMonoCoefficient = onePoleCoefficient (originalCutoffHz, sampleRate);
     }
 
+    // Once per block. The crossover's power function and its coefficient's exponential are
+    // worked out only when "mono_below" has moved; a target that moved wakes the controls.
     void setTargets (const ParameterSnapshot& values) noexcept
     {
+        const SmoothedControls before = controls;
         const auto fraction = [] (float percent) { return std::clamp (0.01f * percent, 0.0f, 1.0f); };
         controls.width.target = fraction (values.width);
         controls.harmonics.target = fraction (values.harmonics);
@@ -79,8 +83,15 @@ public:
         controls.macro.target = fraction (values.orvalume);
         controls.rainbow.target = values.rainbow >= 0.5f ? 1.0f : 0.0f;
 
-        crossoverHz = crossover::cutoffHz (values.monoBelow);
-        setMonoTargets();
+        if (! (values.monoBelow == monoBelowStep))
+        {
+            monoBelowStep = values.monoBelow;
+            crossoverHz = crossover::cutoffHz (values.monoBelow);
+            setMonoTargets();
+        }
+
+        if (! sameTargets (before, controls))
+            signalsHoldRestingValues = false;
     }
 
     // Every value at its target: after prepare, and after a result that was not finite.
@@ -99,10 +110,11 @@ public:
     // are until a parameter moves.
     bool advance (ControlSignals& out, size_t count) noexcept
     {
+        if (signalsHoldRestingValues)
+            return false;
+
         if (atRest())
         {
-            if (signalsHoldRestingValues)
-                return false;
             for (size_t i = 0; i < chunkSize; ++i)
                 store (out, i);
             signalsHoldRestingValues = true;
@@ -138,6 +150,15 @@ private:
             value->advanceAndSnap (glideShare);
     }
 
+    static bool sameTargets (const SmoothedControls& a, const SmoothedControls& b) noexcept
+    {
+        return a.macro.target == b.macro.target && a.rainbow.target == b.rainbow.target && a.width.target == b.width.target
+            && a.harmonics.target == b.harmonics.target && a.microDelay.target == b.microDelay.target
+            && a.depth.target == b.depth.target && a.glue.target == b.glue.target
+            && a.rainbowAmount.target == b.rainbowAmount.target && a.monoFlag.target == b.monoFlag.target
+            && a.monoCoefficient.target == b.monoCoefficient.target;
+    }
+
     bool atRest() const noexcept
     {
         SmoothedControls next = controls;
@@ -169,6 +190,7 @@ private:
     float switchGlideShare = 1.0f - 0.999f;
     float originalMonoCoefficient = 0.0f;
     float crossoverHz = 0.0f;
+    float monoBelowStep = std::numeric_limits<float>::quiet_NaN(); // none seen yet
     SmoothedControls controls;
     bool signalsHoldRestingValues = false;
 };

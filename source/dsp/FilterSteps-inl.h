@@ -192,7 +192,7 @@ public:
     {
         for (size_t allpass = 0; allpass < 3; ++allpass)
         {
-            const auto tuning = RainbowBloom::position (allpass);
+            const auto& tuning = positions[allpass];
             modulated[allpass] = tuning.modulated;
             for (size_t group = 0; group < groups; ++group)
             {
@@ -262,6 +262,9 @@ public:
 private:
     static constexpr size_t groupLanes = maxLanes;
     static constexpr size_t groups = RainbowBloom::lanes / groupLanes;
+    // The chains' fixed tuning, position by position, worked out when the code is compiled.
+    static constexpr std::array<RainbowBloom::Position, 3> positions { RainbowBloom::position (0), RainbowBloom::position (1),
+                                                                       RainbowBloom::position (2) };
     static constexpr std::array<float, 4> weights { RainbowBloom::bandWeights[0], RainbowBloom::bandWeights[1],
                                                     RainbowBloom::bandWeights[2], 0.0f };
 

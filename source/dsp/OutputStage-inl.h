@@ -79,21 +79,29 @@ HWY_INLINE void returnToLeftAndRight (ChainSignals& signals, size_t from, size_t
     });
 }
 
+// The glue's detector over the samples of [from, to) in the vector at i.
+HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals, size_t i, size_t from, size_t to)
+{
+    for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
+        signals.glueEnvelope[j] = follow (peak, signals.outputLevel[j]);
+}
+
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
 // 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
-// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector steps
-// through each vector's worth of samples just before the vector's gains are worked out, so that
-// the processor overlaps the detector's loop with the gains of the samples before.
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector runs a
+// vector ahead of the gains: the processor then overlaps its loop with the gains of the vector
+// before, and the envelopes it writes one by one are read as a vector only once they have
+// reached the cache (read at once, the vector would wait for the single writes to get there).
 HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
 {
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
     EnvelopeFollower peak = glue.peak;
+    followOutputLevel (peak, signals, from - from % lanes(), from, to);
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
-            signals.glueEnvelope[j] = follow (peak, signals.outputLevel[j]);
+        followOutputLevel (peak, signals, i + lanes(), from, to);
 
         const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (signals.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
         const Vec reductionDb = stdMin (over, splat (0.85f));

@@ -162,3 +162,38 @@ TEST (ExactChainMatch, EveryPathGivesTheSameOutputToAMillionth)
         EXPECT_LT (largest, 1e-6f) << quorvane::dsp::vectorTargets::name (target);
     }
 }
+
+// A second prepare at another rate with every parameter held, "mono_below" on a crossover: the
+// bass mono's coefficient belongs to the new rate from the first sample, although the
+// parameters handed over afterwards are the same as before.
+TEST (ExactChainMatch, PreparedAgainAtAnotherRateWithTheCrossoverHeld)
+{
+    namespace parameters = quorvane::parameters;
+    const auto held = quorvane::parameters::snapshotOf ({ { parameters::orvalume, 70 }, { parameters::monoBelow, 1000 } });
+    for (const auto target : VectorTargetScope::runnableHere())
+    {
+        const VectorTargetScope path { target };
+        quorvane::dsp::SoundstageChain fast;
+        quorvane::exact::SoundstageChain exact;
+        float largest = 0.0f;
+        for (const double sampleRate : { 44100.0, 96000.0 })
+        {
+            fast.setParameters (held);
+            exact.setParameters (held);
+            fast.prepare (sampleRate);
+            exact.prepare (sampleRate);
+            auto fastOut = programme (sampleRate), exactOut = fastOut;
+            for (size_t start = 0; start + 512 <= fastOut.size() / 4; start += 512)
+            {
+                fast.setParameters (held);
+                exact.setParameters (held);
+                fast.process (fastOut.left.data() + start, fastOut.right.data() + start, 512);
+                exact.process (exactOut.left.data() + start, exactOut.right.data() + start, 512);
+                for (size_t i = start; i < start + 512; ++i)
+                    largest = std::max ({ largest, relativeToFullScale (fastOut.left[i], exactOut.left[i]),
+                                          relativeToFullScale (fastOut.right[i], exactOut.right[i]) });
+            }
+        }
+        EXPECT_LT (largest, 1e-6f) << quorvane::dsp::vectorTargets::name (target);
+    }
+}
