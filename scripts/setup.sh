@@ -10,8 +10,9 @@ build_dir="${QUORVANE_BUILD_DIR:-$QUORVANE_ROOT/build/release}"
 install_packages "${QUORVANE_BUILD_PACKAGES[@]}"
 install_juce_package_for "$QUORVANE_JUCE"
 
+mapfile -t offline < <(offline_options)
 configure "$build_dir" "$QUORVANE_JUCE" -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=ON
+    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_TOOLS=ON "${offline[@]}"
 
 say "building with $(juce_of "$build_dir")"
 cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
@@ -28,8 +29,10 @@ install_bundle() {
 
 artefacts="$build_dir/Quorvane_artefacts/Release"
 install_bundle "$artefacts/VST3/Quorvane.vst3" "$(vst3_install_dir)"
-# A single file on Linux and Windows, a bundle on macOS.
-install_bundle "$artefacts/CLAP/Quorvane.clap" "$(clap_install_dir)"
+# A single file on Linux and Windows, a bundle on macOS; left out where it could not be built.
+if [[ " ${offline[*]} " != *" -DQUORVANE_BUILD_CLAP=OFF "* ]]; then
+    install_bundle "$artefacts/CLAP/Quorvane.clap" "$(clap_install_dir)"
+fi
 # The LV2 plug-in is built on Linux only (see QUORVANE_BUILD_LV2).
 if [ "$(uname -s)" = Linux ]; then
     install_bundle "$artefacts/LV2/Quorvane.lv2" "$(lv2_install_dir)"

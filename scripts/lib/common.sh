@@ -42,7 +42,11 @@ if [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
 fi
 
 # QUORVANE_HIGHWAY_SOURCE_DIR names a Highway 1.2.0 source tree to build and link statically
-# (see "Highway" in the README); without it the build fetches that release.
+# (see "Highway" in the README), by default the shared one beside the project when there is one;
+# without it the build fetches that release.
+if [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ] && [ -f "$QUORVANE_ROOT/../shared/highway-1.2.0/hwy/highway.h" ]; then
+    QUORVANE_HIGHWAY_SOURCE_DIR="$QUORVANE_ROOT/../shared/highway-1.2.0"
+fi
 if [ -n "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
     [ -f "$QUORVANE_HIGHWAY_SOURCE_DIR/hwy/highway.h" ] \
         || die "QUORVANE_HIGHWAY_SOURCE_DIR=$QUORVANE_HIGHWAY_SOURCE_DIR holds no Highway source tree"
@@ -60,6 +64,29 @@ if [ -n "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ]; then
         || die "QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR=$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR holds no clap-juce-extensions tree with its submodules"
     QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR="$(cd "$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR" && pwd)"
 fi
+
+# Whether GitHub answers within a few seconds; a machine without network answers at once or not
+# at all, and neither may stall the command.
+github_answers() {
+    GIT_TERMINAL_PROMPT=0 timeout 20 git ls-remote --heads https://github.com/google/highway.git master >/dev/null 2>&1
+}
+
+# The configure options for what a machine without network cannot fetch: Highway from the
+# installed package (the binaries then need it where they run, so they are no release) and no
+# CLAP. Says what it leaves out; prints nothing where the trees are given or GitHub answers.
+offline_options() {
+    [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ] || [ -z "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ] || return 0
+    github_answers && return 0
+    if [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
+        say "GitHub does not answer: Highway comes from the installed package (libhwy-dev)"
+        install_packages libhwy-dev >&2
+        echo "-DQUORVANE_HIGHWAY=installed"
+    fi
+    if [ -z "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ]; then
+        say "GitHub does not answer: no CLAP (it needs clap-juce-extensions; see \"CLAP\" in the README)"
+        echo "-DQUORVANE_BUILD_CLAP=OFF"
+    fi
+}
 
 # Installs whatever of the given Debian/Ubuntu packages is missing. Does nothing on other
 # systems (see the README for macOS).
