@@ -226,34 +226,36 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
 
     const auto& settings = settingsTable().front();
     writeEffectSettings (work.path() + "/home", settings);
+    const auto input = programmeFile (work.path());
+    const auto output = work.path() + "/audacity.wav";
+    const std::string import = "Import2: Filename=\"" + input + "\"";
+
     // A command that arrives before the project window is up gets half an answer and stalls
-    // the pipe for good, so the first one waits for the window. On a loaded machine Audacity's
-    // pipe now and then stays shut for good (about one start in ten, seen only under load): such
-    // a start gets one more try before the test gives up.
+    // the pipe for good, so the first one waits for the window and a while more. Even then the
+    // first command stalled in about one start of fifteen: such a start is ended and made again.
     std::unique_ptr<ChildProcess> audacity;
-    auto pipe = std::make_unique<ScriptPipe>();
-    for (int start = 1; start <= 2; ++start)
+    std::unique_ptr<ScriptPipe> pipe;
+    for (int start = 0; start < 3 && pipe == nullptr; ++start)
     {
         if (audacity != nullptr)
             stopAudacity (*audacity, SIGKILL);
-        pipe = std::make_unique<ScriptPipe>();
         audacity = startAudacity (work, "audacity-" + std::to_string (start) + ".log");
         const auto deadline = Clock::now() + std::chrono::seconds (30);
         while (Clock::now() < deadline && audacity->running() && ! projectWindowShown())
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         ASSERT_TRUE (projectWindowShown()) << "Audacity showed no project window:\n" << audacity->output();
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        if (pipe->connect (30.0))
-            break;
-        ASSERT_LT (start, 2) << "the scripting pipe did not open:\n" << audacity->output();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+        // Under load the pipe now and then stays shut altogether: that start is made again too.
+        auto connected = std::make_unique<ScriptPipe>();
+        if (connected->connect (30.0) && connected->send (import, 10.0).find ("BatchCommand finished: OK") != std::string::npos)
+            pipe = std::move (connected);
     }
+    ASSERT_NE (pipe, nullptr) << import << ": the pipe did not open or answer in three starts\n" << audacity->output();
 
-    const auto input = programmeFile (work.path());
-    const auto output = work.path() + "/audacity.wav";
-    for (const auto& command : { "Import2: Filename=\"" + input + "\"", std::string { "SelectAll:" }, std::string { QUORVANE_PRODUCT_NAME ":" },
+    for (const auto& command : { std::string { "SelectAll:" }, std::string { QUORVANE_PRODUCT_NAME ":" },
                                  "Export2: Filename=\"" + output + "\" NumChannels=2" })
     {
-        const auto answer = pipe->send (command, 60.0);
+        const auto answer = pipe->send (command, 30.0);
         ASSERT_NE (answer.find ("BatchCommand finished: OK"), std::string::npos)
             << command << ": " << (answer.empty() ? "no answer in time" : answer) << "\n" << audacity->output();
     }
