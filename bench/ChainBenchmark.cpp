@@ -1,4 +1,4 @@
-// The shipped chain against the reference chain it was made from, compiled with the same flags
+// The shipped chain against the exact chain it was made from, compiled with the same flags
 // and run in turns on the same blocks, so that whatever else loads the machine weighs on both
 // alike. 48 kHz, macro at 70 %, rainbow bloom on, every other parameter at its default; one row
 // per input, block size and instruction set the shipped chain can be made to run here.
@@ -11,7 +11,7 @@
 #include "VectorTargetScope.h"
 #include "dsp/SoundstageChain.h"
 #include "dsp/VectorTargets.h"
-#include "reference/SoundstageChain.h"
+#include "exact/ExactChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +127,7 @@ void fastOverExact (benchmark::State& state, testsignals::Stereo (*makeInput)(),
     const auto input = makeInput();
     auto buffer = testsignals::silence (blockSize);
     quorvane::dsp::SoundstageChain fast;
-    quorvane::exact::SoundstageChain exact;
+    quorvane::exact::ExactChain exact;
     prepareChain (fast);
     prepareChain (exact);
 

@@ -1,11 +1,11 @@
-// The shipped chain against the reference chain it was made from, on every instruction set
+// The shipped chain against the exact chain it was made from, on every instruction set
 // this machine can run: the output within 1e-6 of full scale (-120 dBFS), the published
 // correlation within 1e-5, the input peak identical.
 #include "ProgrammeScenes.h"
 #include "TestSignals.h"
 #include "VectorTargetScope.h"
 #include "dsp/SoundstageChain.h"
-#include "reference/SoundstageChain.h"
+#include "exact/ExactChain.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ const Material materials[] { { "programme", programme }, { "broken", brokenProgr
                              { "bloomWithTheMacroOff", programme, true } };
 
 // Within full scale the difference as it is; beyond it (a broken input can ring far above)
-// relative to the reference's output.
+// relative to the exact chain's output.
 float relativeToFullScale (float fast, float exact)
 {
     return std::abs (fast - exact) / std::max (1.0f, std::abs (exact));
@@ -62,13 +62,13 @@ struct Difference
     size_t peaksDiffering = 0;
 };
 
-// The fast and the reference chain side by side through the scenes.
+// The fast and the exact chain side by side through the scenes.
 template <typename Scenes>
 Difference compare (const Scenes& sceneList, const Stereo& input, double sampleRate, Stereo* fastOutput = nullptr)
 {
     auto fastOut = input, exactOut = input;
     quorvane::dsp::SoundstageChain fast;
-    quorvane::exact::SoundstageChain exact;
+    quorvane::exact::ExactChain exact;
     fast.prepare (sampleRate);
     exact.prepare (sampleRate);
 
@@ -174,7 +174,7 @@ TEST (ExactChainMatch, PreparedAgainAtAnotherRateWithTheCrossoverHeld)
     {
         const VectorTargetScope path { target };
         quorvane::dsp::SoundstageChain fast;
-        quorvane::exact::SoundstageChain exact;
+        quorvane::exact::ExactChain exact;
         float largest = 0.0f;
         for (const double sampleRate : { 44100.0, 96000.0 })
         {

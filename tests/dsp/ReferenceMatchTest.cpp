@@ -1,9 +1,9 @@
-// The reference chain against the plain transcription in ReferenceChain.h: two independent
+// The exact chain against the plain transcription (reference/transcription): two independent
 // writings of the same formulas, so that a slip in either shows up as a difference.
 #include "ProgrammeScenes.h"
-#include "ReferenceChain.h"
 #include "TestSignals.h"
-#include "reference/SoundstageChain.h"
+#include "exact/ExactChain.h"
+#include "transcription/Transcription.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,21 @@ TEST_P (ReferenceMatch, ChainFollowsTheTranscriptionOnProgrammeMaterial)
     auto chainOut = input;
     auto transcriptionOut = input;
 
-    quorvane::exact::SoundstageChain chain;
-    reference::State transcription;
+    quorvane::exact::ExactChain chain;
+    quorvane::transcription::State transcription;
     chain.prepare (sampleRate);
-    reference::prepare (transcription, sampleRate);
+    quorvane::transcription::prepare (transcription, sampleRate);
 
     float worst = 0.0f, largestEffect = 0.0f;
     size_t covered = 0;
     scenes::play (sampleRate, input.size(), [&] (const auto& parameters, size_t start, size_t length)
     {
         chain.setParameters (parameters);
-        reference::setTargets (transcription, parameters);
+        quorvane::transcription::setTargets (transcription, parameters);
         chain.process (chainOut.left.data() + start, chainOut.right.data() + start, static_cast<int> (length));
         for (size_t i = start; i < start + length; ++i)
         {
-            reference::step (transcription, transcriptionOut.left[i], transcriptionOut.right[i]);
+            quorvane::transcription::step (transcription, transcriptionOut.left[i], transcriptionOut.right[i]);
             worst = std::max ({ worst, std::abs (chainOut.left[i] - transcriptionOut.left[i]),
                                 std::abs (chainOut.right[i] - transcriptionOut.right[i]) });
             largestEffect = std::max (largestEffect, std::abs (chainOut.left[i] - input.left[i]));

@@ -1,10 +1,10 @@
-// The first chain's stages driven directly, against the figures the sound is designed around
+// The exact chain's stages driven directly, against the figures the sound is designed around
 // that only a single stage shows: the shipped chain is held to this chain to a millionth
 // (ExactChainMatchTest), so these figures hold for it too.
-#include "reference/DepthAndBloom.h"
-#include "reference/FractionalDelayLine.h"
-#include "reference/SideWidening.h"
-#include "reference/StereoAnalysis.h"
+#include "exact/DepthAndBloom.h"
+#include "exact/FractionalDelayLine.h"
+#include "exact/SideWidening.h"
+#include "exact/StereoAnalysis.h"
 
 #include <gtest/gtest.h>
 

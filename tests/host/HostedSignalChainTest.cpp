@@ -3,7 +3,7 @@
 #include "Parameters.h"
 #include "PluginHost.h"
 #include "dsp/TestSignals.h"
-#include "reference/SoundstageChain.h"
+#include "exact/ExactChain.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST (HostedSignalChain, BrokenInputNeverProducesNonFiniteOutput)
     }
 }
 
-// The bundle as a host runs it against the reference chain run here: parameters through the
+// The bundle as a host runs it against the exact chain run here: parameters through the
 // VST3 interface (values the parameters hold exactly), the programme in blocks of the host's size
 // and of sizes it never announced, denormals flushed as processBlock flushes them.
 TEST (HostedSignalChain, FollowsTheReferenceChainToAMillionth)
@@ -161,8 +161,8 @@ TEST (HostedSignalChain, FollowsTheReferenceChainToAMillionth)
     HostedChain chain;
     ASSERT_TRUE (chain.loaded());
     chain.set ({ { "orvalume", 0.5f }, { "rainbow", 1.0f }, { "mono_below", 0.25f }, { "width", 0.5f } });
-    quorvane::exact::SoundstageChain reference;
-    reference.prepare (sampleRate);
+    quorvane::exact::ExactChain exact;
+    exact.prepare (sampleRate);
     const auto plainValues = snapshotOf ({ { parameters::width, 50 }, { parameters::monoBelow, 250 }, { parameters::orvalume, 50 }, { parameters::rainbow, 1 } });
 
     const auto input = testsignals::programme (sampleRate, 1.0f);
@@ -178,8 +178,8 @@ TEST (HostedSignalChain, FollowsTheReferenceChainToAMillionth)
         chain.process (buffer);
         {
             const testsignals::ScopedFlushDenormals flush;
-            reference.setParameters (plainValues);
-            reference.process (expected.left.data() + start, expected.right.data() + start, static_cast<int> (length));
+            exact.setParameters (plainValues);
+            exact.process (expected.left.data() + start, expected.right.data() + start, static_cast<int> (length));
         }
         for (size_t i = 0; i < length; ++i)
             largest = std::max ({ largest, std::abs (buffer.getSample (0, static_cast<int> (i)) - expected.left[start + i]),

@@ -2,14 +2,14 @@
 
 // A second, deliberately plain version of the signal chain: one flat state and one function
 // per sample, written straight from the formulas with nothing shared with source/dsp except
-// the parameter struct. The chain must agree with it; a slip in either shows up as a
-// difference.
+// the parameter struct. The exact chain (reference/exact) must agree with it; a slip in either
+// shows up as a difference.
 #include "dsp/ParameterSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace reference
+namespace quorvane::transcription
 {
 struct Follower
 {
@@ -332,4 +332,4 @@ inline void step (State& st, float& L, float& R)
     L = Lf;
     R = Rf;
 }
-} // namespace reference
+} // namespace quorvane::transcription

@@ -2,7 +2,8 @@
 
 // The signal chain as it was written first: one stage after another for every sample, with the
 // standard library's functions. It stays here, unchanged in what it computes, as the reference
-// that the shipped chain (source/dsp) is measured against by the tests and the benchmarks.
+// that the shipped quorvane::dsp::SoundstageChain is measured against by the tests and the
+// benchmarks.
 #include "BassMonoGlue.h"
 #include "DepthAndBloom.h"
 #include "dsp/ParameterSnapshot.h"
@@ -37,7 +38,7 @@ struct SmoothedControls
 
 // The whole signal chain, one stereo pair, sample by sample in mid/side form, with no latency.
 // Lifecycle: prepare() outside processing, then per block setParameters() once and process().
-class SoundstageChain
+class ExactChain
 {
 public:
     void prepare (double newSampleRate) noexcept
