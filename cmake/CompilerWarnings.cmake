@@ -20,7 +20,7 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -Wzero-as-null-pointer-constant -Wno-ignored-qualifiers -Wno-implicit-fallthrough)
     # The signal chain has no JUCE in it and must stay in single precision: it gets the
     # conversion warnings on top, so a stray double in a formula shows up at once. Products are
-    # never fused into the sums they feed: the shipped chain and the reference it is tested
+    # never fused into the sums they feed: the shipped chain and the exact chain it is tested
     # against must round alike wherever they do the same arithmetic.
     set(QUORVANE_DSP_WARNING_FLAGS ${QUORVANE_WARNING_FLAGS} -Wconversion -Wdouble-promotion -Wfloat-conversion
         -ffp-contract=off)
@@ -28,7 +28,7 @@ endif()
 
 # The signal chain is made of short loops over 64 samples; unrolled, their bookkeeping costs
 # less (3 % fewer instructions and about 10 % less time on correlated programme, measured here).
-# The chain's benchmark compiles the reference chain with the same, so the two compare fairly.
+# The chain's benchmark compiles the exact chain with the same, so the two compare fairly.
 set(QUORVANE_DSP_LOOP_FLAGS $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-funroll-loops>)
 
 option(QUORVANE_WARNINGS_AS_ERRORS "Treat warnings in Quorvane's own sources as errors" OFF)
