@@ -2,8 +2,8 @@
 // and opening the window, the first time (decoding the artwork) and again after it was closed.
 // Read the figures as ratios to BM_EditorReferenceSceneDraw of the same run: JUCE drawing the
 // scene artwork once, shrunk to the window, which no change of the editor changes.
+#include "EditorRepaints.h"
 #include "editor/PluginEditor.h"
-#include "unit/EditorRepaints.h"
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // session on the same instance (or, once the case destroyed it, on a new one), and the session's
 // output must be finite and, at the defaults, the input unchanged.
 #include "ClapHost.h"
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ClapHost.h"
 #include "Parameters.h"
 #include "PluginHost.h"
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // through the VST3 parameter interface, audio through processBlock.
 #include "Parameters.h"
 #include "PluginHost.h"
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 #include "exact/ExactChain.h"
 
 #include <gtest/gtest.h>

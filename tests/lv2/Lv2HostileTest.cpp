@@ -3,7 +3,7 @@
 // failure alone. After the case the same instance is connected properly and must play again:
 // finite output, and transparent at the defaults.
 #include "Lv2Host.h"
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>

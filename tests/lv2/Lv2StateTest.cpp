@@ -2,7 +2,7 @@
 // disk, reopened in a new world and a new instance. The control ports are the whole state.
 #include "ChildProcess.h"
 #include "Lv2Host.h"
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 

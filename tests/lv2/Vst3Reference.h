@@ -3,7 +3,7 @@
 // The built VST3 bundle played the way an LV2 host plays the LV2 bundle: a fresh instance,
 // prepared, the settings applied before the block they take effect in, the signal processed in
 // blocks of uneven lengths. What the LV2 gives must be this, sample for sample.
-#include "dsp/TestSignals.h"
+#include "TestSignals.h"
 
 #include <algorithm>
 #include <cstdint>

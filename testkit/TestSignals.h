@@ -1,6 +1,6 @@
 #pragma once
 
-// Deterministic test material for the signal chain tests.
+// Deterministic material for the tests and the benchmarks that drive the signal chain.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
