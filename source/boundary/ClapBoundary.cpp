@@ -8,8 +8,8 @@
 //  - audio-thread calls never overlap each other or an activation: one flag, taken without waiting.
 //    Which thread makes them matters to nothing else, so they are not refused for it: a host whose
 //    thread check is wrong would otherwise go silent;
-//  - a block is handed on with one stereo input and one stereo output, at most as long as the
-//    activation allowed, with a missing input read as silence;
+//  - a block is handed on with one stereo input and one stereo output, with a missing input read
+//    as silence, and one longer than the activation allowed in pieces the activation allows;
 //  - input events are handed on sanitised (see ClapEvents.h), and missing event lists replaced;
 //  - state streams are held to the sizes they report, and a state is at most 1 MiB long;
 //  - every pointer a call hands in is checked before the extension sees it.
@@ -37,6 +37,9 @@ namespace
 // Sample rates audio interfaces run at; outside them the filters' coefficients are not designed for.
 constexpr double lowestSampleRate = 8000.0;
 constexpr double highestSampleRate = 768000.0;
+// No host sends more samples in one block; a count above it is a broken host, whose buffers are
+// trusted only as far as the activation's largest block.
+constexpr std::uint32_t largestBlock = 1 << 20;
 // The state block is under a kilobyte; anything far larger is not ours.
 constexpr std::int64_t largestState = 1 << 20;
 
@@ -352,39 +355,49 @@ clap_process_status process (const clap_plugin* plugin, const clap_process* bloc
     const auto* output = stereoPair (block->audio_outputs, block->audio_outputs_count);
     if (output == nullptr)
         return CLAP_PROCESS_ERROR;
-    // Buffers are as long as the activation's largest block, whatever this block claims.
-    const auto frames = std::min (block->frames_count, self->maximumFrames);
+    const auto frames = block->frames_count <= largestBlock ? block->frames_count : self->maximumFrames;
     if (frames == 0)
         return CLAP_PROCESS_CONTINUE;
 
-    self->outputChannels[0] = output->data32[0];
-    self->outputChannels[1] = output->data32[1];
-    if (const auto* input = stereoPair (block->audio_inputs, block->audio_inputs_count))
-    {
-        self->inputChannels[0] = input->data32[0];
-        self->inputChannels[1] = input->data32[1];
-    }
-    else
+    float* const outputs[2] { output->data32[0], output->data32[1] };
+    const auto* inputPair = stereoPair (block->audio_inputs, block->audio_inputs_count);
+    if (inputPair == nullptr)
     {
         // No input to read: the block runs on silence, in place, so the chain's history stays whole.
-        for (auto* channel : self->outputChannels)
+        for (auto* channel : outputs)
             std::fill_n (channel, frames, 0.0f);
-        self->inputChannels[0] = self->outputChannels[0];
-        self->inputChannels[1] = self->outputChannels[1];
     }
+    float* const inputs[2] { inputPair != nullptr ? inputPair->data32[0] : outputs[0],
+                             inputPair != nullptr ? inputPair->data32[1] : outputs[1] };
     clap_audio_buffer input { self->inputChannels, nullptr, 2, 0, 0 };
     clap_audio_buffer outputPair { self->outputChannels, nullptr, 2, 0, 0 };
     self->events.take (block->in_events, frames, self->parameters);
 
     clap_process handedOn = *block;
-    handedOn.frames_count = frames;
     handedOn.audio_inputs = &input;
     handedOn.audio_outputs = &outputPair;
     handedOn.audio_inputs_count = 1;
     handedOn.audio_outputs_count = 1;
     handedOn.in_events = self->events.list();
     handedOn.out_events = usableOutput (block->out_events);
-    return self->inner->process (self->inner, &handedOn);
+    // A block longer than the activation allowed goes on in pieces the wrapper's buffers hold,
+    // each with its own samples and changes, so that every sample of the host's output is written.
+    for (std::uint32_t first = 0;;)
+    {
+        const auto length = std::min (frames - first, self->maximumFrames);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            self->inputChannels[channel] = inputs[channel] + first;
+            self->outputChannels[channel] = outputs[channel] + first;
+        }
+        self->events.selectPiece (first, length);
+        handedOn.frames_count = length;
+        handedOn.steady_time = block->steady_time >= 0 ? block->steady_time + first : -1;
+        const auto status = self->inner->process (self->inner, &handedOn);
+        first += length;
+        if (status == CLAP_PROCESS_ERROR || first == frames)
+            return status;
+    }
 }
 
 const void* getExtension (const clap_plugin* plugin, const char* id) noexcept;

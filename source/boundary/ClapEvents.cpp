@@ -21,7 +21,7 @@ const ClapParameter* ClapParameters::find (clap_id id) const noexcept
 
 void SanitisedEvents::take (const clap_input_events* hostEvents, std::uint32_t frames, const ClapParameters& parameters) noexcept
 {
-    count = 0;
+    count = firstListed = listed = firstUnselected = 0;
     if (hostEvents == nullptr || hostEvents->size == nullptr || hostEvents->get == nullptr || frames == 0)
         return;
 
@@ -62,17 +62,31 @@ void SanitisedEvents::take (const clap_input_events* hostEvents, std::uint32_t f
         order[place] = count;
         ++count;
     }
+    listed = count;
+}
+
+void SanitisedEvents::selectPiece (std::uint32_t first, std::uint32_t frames) noexcept
+{
+    firstListed = firstUnselected;
+    for (; firstUnselected < count; ++firstUnselected)
+    {
+        auto& time = taken[order[firstUnselected]].header.time;
+        if (time - first >= frames)
+            break;
+        time -= first;
+    }
+    listed = firstUnselected - firstListed;
 }
 
 std::uint32_t SanitisedEvents::sizeOf (const clap_input_events* list) noexcept
 {
-    return static_cast<const SanitisedEvents*> (list->ctx)->count;
+    return static_cast<const SanitisedEvents*> (list->ctx)->listed;
 }
 
 const clap_event_header* SanitisedEvents::get (const clap_input_events* list, std::uint32_t index) noexcept
 {
     const auto& self = *static_cast<const SanitisedEvents*> (list->ctx);
-    return index < self.count ? &self.taken[self.order[index]].header : nullptr;
+    return index < self.listed ? &self.taken[self.order[self.firstListed + index]].header : nullptr;
 }
 
 const clap_output_events* discardedOutputEvents() noexcept

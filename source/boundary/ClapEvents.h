@@ -43,6 +43,10 @@ public:
     // Takes what can be used of `hostEvents` (which may be null, or have null functions) for a
     // block of `frames` samples; a flush, outside any block, passes 1.
     void take (const clap_input_events* hostEvents, std::uint32_t frames, const ClapParameters&) noexcept;
+    // Narrows the list to the changes of the samples from `first` to `first + frames`, their times
+    // counted from `first`: the list for one piece of a block longer than the wrapper takes. The
+    // pieces of one block are asked for in order, from its first sample on.
+    void selectPiece (std::uint32_t first, std::uint32_t frames) noexcept;
     const clap_input_events* list() const noexcept { return &events; }
 
 private:
@@ -53,6 +57,9 @@ private:
     std::array<clap_event_param_value, capacity> taken {};
     std::array<std::uint32_t, capacity> order {};
     std::uint32_t count = 0;
+    // The changes listed: `listed` of them in time order from `firstListed`; those from
+    // `firstUnselected` on belong to pieces still to come.
+    std::uint32_t firstListed = 0, listed = 0, firstUnselected = 0;
 };
 
 // Where the wrapper's output events go when the host gives no usable list.

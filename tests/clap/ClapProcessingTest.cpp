@@ -56,15 +56,27 @@ std::vector<std::pair<std::size_t, std::size_t>> blocksOf (std::size_t total, co
     return blocks;
 }
 
-Stereo renderClap (Stereo signal, const std::vector<Change>& changes)
+// Blocks of one length, the last one shorter.
+std::vector<std::pair<std::size_t, std::size_t>> evenBlocks (std::size_t total, std::size_t length)
 {
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    for (std::size_t start = 0; start < total; start += length)
+        blocks.emplace_back (start, std::min (length, total - start));
+    return blocks;
+}
+
+Stereo renderClap (Stereo signal, const std::vector<Change>& changes, std::vector<std::pair<std::size_t, std::size_t>> blocks = {})
+{
+    if (blocks.empty())
+        blocks = blocksOf (signal.size(), changes, false);
+
     const ClapBinary binary;
     Host host;
     ClapInstance plugin { binary, host };
     EXPECT_TRUE (plugin.play (sampleRate, maximumBlock));
     if (! plugin.ready())
         return {};
-    for (const auto& [start, length] : blocksOf (signal.size(), changes, false))
+    for (const auto& [start, length] : blocks)
     {
         std::vector<ParameterChange> inBlock;
         for (const auto& c : changes)
@@ -170,6 +182,33 @@ TEST (ClapProcessing, SoundsLikeTheVst3WithChangesWhereverTheyFall)
         EXPECT_GT (largestDifference (vst3, programme()), 0.05f) << "the settings must have reached the sound";
         EXPECT_EQ (largestDifference (clap, vst3), 0.0f);
     }
+}
+
+// A host that sends more than it announced gets every sample processed, with each change where
+// it was sent: as if it had cut the block into announced-size blocks itself.
+TEST (ClapProcessing, ABlockLongerThanAnnouncedSoundsLikeAnnouncedBlocks)
+{
+    using namespace parameters;
+    constexpr std::size_t longBlock = 3 * maximumBlock + 37;
+    const std::vector<Change> changes {
+        { 100, &orvalume, 70.0f },       // first piece
+        { 600, &rainbow, 1.0f },         // second piece
+        { 1024, &width, 30.0f },         // where the third piece begins
+        { 1540, &orvalume, 20.0f },      // the short last piece
+        { longBlock - 1, &depth, 80.0f }, // the block's last sample
+        { longBlock + 700, &orvalume, 90.0f },
+        { 50001, &glue, 10.0f },
+        { 50001, &glue, 40.0f },
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> announced;
+    for (const auto& [start, length] : evenBlocks (programme().size(), longBlock))
+        for (const auto& [first, pieceLength] : evenBlocks (length, maximumBlock))
+            announced.emplace_back (start + first, pieceLength);
+
+    const auto whole = renderClap (programme(), changes, evenBlocks (programme().size(), longBlock));
+    const auto cut = renderClap (programme(), changes, announced);
+    EXPECT_GT (largestDifference (cut, programme()), 0.05f) << "the settings must have reached the sound";
+    EXPECT_EQ (largestDifference (whole, cut), 0.0f);
 }
 
 TEST (ClapProcessing, PublishesTheVst3sParameterIds)

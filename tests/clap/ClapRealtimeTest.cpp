@@ -2,7 +2,7 @@
 // boundary, the extension's wrapper and the framework around our processing counted too. This
 // program replaces the allocation and lock calls (tests/audiothread/CountedCalls) and exports
 // them, so that the loaded binary's calls land there as well. Parameter changes come as events in
-// the middle of most blocks, as automation does.
+// the middle of most blocks, as automation does, and some blocks are longer than announced.
 #include "ClapHost.h"
 #include "../audiothread/CountedCalls.h"
 
@@ -22,6 +22,8 @@ using quorvane::audiothread::Tally;
 
 constexpr double sampleRate = 48000.0;
 constexpr std::uint32_t maximumBlock = 1024;
+// Some hosts send more than they announced; the boundary cuts such a block into pieces.
+constexpr std::uint32_t longBlock = 3 * maximumBlock + 37;
 
 LoadedCode codeOf (const ClapBinary& binary) { return LoadedCode { dlsym (binary.handle, "clap_entry") }; }
 } // namespace
@@ -49,7 +51,10 @@ TEST (ClapRealtime, ProcessNeitherAllocatesNorLocksWhileParametersChangeMidBlock
     {
         auto& block = blocks[index];
         const auto split = index % 6;
-        block.length = split == 2 ? 1 + (index * 37) % (maximumBlock - 1) : split == 3 ? maximumBlock - blocks[index - 1].length : maximumBlock;
+        block.length = split == 2   ? 1 + (index * 37) % (maximumBlock - 1)
+                       : split == 3 ? maximumBlock - blocks[index - 1].length
+                       : split == 5 ? longBlock
+                                    : maximumBlock;
         std::vector<ParameterChange> changes;
         if (index % 5 != 4)
             for (std::uint32_t i = 0; i < 9; ++i)
@@ -68,7 +73,7 @@ TEST (ClapRealtime, ProcessNeitherAllocatesNorLocksWhileParametersChangeMidBlock
 
     std::thread audioThread ([&] {
         const AudioThread audio;
-        std::vector<float> left (maximumBlock), right (maximumBlock);
+        std::vector<float> left (longBlock), right (longBlock);
         std::uint32_t noise = 12345;
         for (std::size_t index = 0; index < blocks.size(); ++index)
         {
