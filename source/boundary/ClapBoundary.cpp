@@ -177,7 +177,10 @@ bool warmUpOnce (const clap_plugin& inner, double sampleRate, std::uint32_t mini
     float* channels[2] { &left, &right };
     clap_audio_buffer input { channels, nullptr, 2, 0, 0 };
     clap_audio_buffer output { channels, nullptr, 2, 0, 0 };
-    SanitisedEvents noEvents;
+    static const clap_input_events noEvents {
+        nullptr, [] (const clap_input_events*) noexcept -> std::uint32_t { return 0; },
+        [] (const clap_input_events*, std::uint32_t) noexcept -> const clap_event_header* { return nullptr; }
+    };
     clap_process block {};
     block.steady_time = -1;
     block.frames_count = 1;
@@ -185,7 +188,7 @@ bool warmUpOnce (const clap_plugin& inner, double sampleRate, std::uint32_t mini
     block.audio_outputs = &output;
     block.audio_inputs_count = 1;
     block.audio_outputs_count = 1;
-    block.in_events = noEvents.list();
+    block.in_events = &noEvents;
     block.out_events = discardedOutputEvents();
     if (inner.start_processing (&inner))
     {
