@@ -16,6 +16,7 @@
 // The extension's own checks are off (its checking level is None): they write messages, which
 // allocates, on whatever thread the host misbehaves on.
 #include "ClapEvents.h"
+#include "dsp/SampleRates.h"
 #include "editor/WindowManagerAtoms.h"
 
 #include <clap/clap.h>
@@ -34,9 +35,6 @@ namespace quorvane::boundary
 {
 namespace
 {
-// Sample rates audio interfaces run at; outside them the filters' coefficients are not designed for.
-constexpr double lowestSampleRate = 8000.0;
-constexpr double highestSampleRate = 768000.0;
 // No host sends more samples in one block; a count above it is a broken host, whose buffers are
 // trusted only as far as the activation's largest block.
 constexpr std::uint32_t largestBlock = 1 << 20;
@@ -275,9 +273,11 @@ bool activate (const clap_plugin* plugin, double sampleRate, std::uint32_t minim
     auto* self = from (plugin);
     if (self == nullptr || ! self->initialised || ! self->onMainThread())
         return false;
-    if (! (sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate) || maximumFrames == 0
-        || maximumFrames > static_cast<std::uint32_t> (INT32_MAX))
+    // A rate that is no number at all is a broken host; any other plays at the nearest rate the
+    // chain runs at, as in the VST3.
+    if (! std::isfinite (sampleRate) || maximumFrames == 0 || maximumFrames > static_cast<std::uint32_t> (INT32_MAX))
         return false;
+    sampleRate = dsp::sampleRates::nearestSupported (sampleRate);
     const ExclusiveUse use { *self, mainThreadPatience };
     if (! use || self->active)
         return false;

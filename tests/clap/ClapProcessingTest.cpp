@@ -65,7 +65,8 @@ std::vector<std::pair<std::size_t, std::size_t>> evenBlocks (std::size_t total, 
     return blocks;
 }
 
-Stereo renderClap (Stereo signal, const std::vector<Change>& changes, std::vector<std::pair<std::size_t, std::size_t>> blocks = {})
+Stereo renderClap (Stereo signal, const std::vector<Change>& changes, std::vector<std::pair<std::size_t, std::size_t>> blocks = {},
+                   double rate = sampleRate)
 {
     if (blocks.empty())
         blocks = blocksOf (signal.size(), changes, false);
@@ -73,7 +74,7 @@ Stereo renderClap (Stereo signal, const std::vector<Change>& changes, std::vecto
     const ClapBinary binary;
     Host host;
     ClapInstance plugin { binary, host };
-    EXPECT_TRUE (plugin.play (sampleRate, maximumBlock));
+    EXPECT_TRUE (plugin.play (rate, maximumBlock)) << rate << " Hz";
     if (! plugin.ready())
         return {};
     for (const auto& [start, length] : blocks)
@@ -209,6 +210,23 @@ TEST (ClapProcessing, ABlockLongerThanAnnouncedSoundsLikeAnnouncedBlocks)
     const auto cut = renderClap (programme(), changes, announced);
     EXPECT_GT (largestDifference (cut, programme()), 0.05f) << "the settings must have reached the sound";
     EXPECT_EQ (largestDifference (whole, cut), 0.0f);
+}
+
+// A host's rate that no audio interface runs at is taken, as by the VST3, as the nearest the chain
+// runs at, rather than refused.
+TEST (ClapProcessing, ARateOutsideTheChainsPlaysAtTheNearestItRunsAt)
+{
+    const std::vector<Change> changes { { 0, &parameters::orvalume, 70.0f }, { 0, &parameters::rainbow, 1.0f } };
+    const std::pair<double, double> cases[] { { 1e9, 768000.0 }, { 0.0, 1.0 }, { -48000.0, 1.0 }, { 1e-300, 1.0 } };
+    for (const auto& [asked, nearest] : cases)
+    {
+        SCOPED_TRACE (asked);
+        const auto atNearest = renderClap (programme(), changes, {}, nearest);
+        const auto atAsked = renderClap (programme(), changes, {}, asked);
+        ASSERT_EQ (atAsked.size(), programme().size());
+        EXPECT_GT (largestDifference (atNearest, programme()), 0.05f) << "the settings must have reached the sound";
+        EXPECT_EQ (largestDifference (atAsked, atNearest), 0.0f);
+    }
 }
 
 TEST (ClapProcessing, PublishesTheVst3sParameterIds)
