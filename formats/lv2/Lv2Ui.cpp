@@ -75,7 +75,7 @@ public:
         std::memcpy (&value, buffer, sizeof value);
 
         if (port == inputPeak)
-            dsp::raisePublishedPeak (mirror.inputPeak, value);
+            inputPeakLevel = value;
         else if (port == outputCorrelation)
             mirror.outputCorrelation.store (value, std::memory_order_relaxed);
         else if (const auto index = parameterIndexOf (port); index >= 0 && std::isfinite (value))
@@ -92,6 +92,10 @@ public:
     void idle()
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // The port is a level the plug-in holds over its window, and some hosts send it only
+        // when it changes: a steady tone sends one event. The editor takes the mirror's peak on
+        // every tick, so the last level is offered again on every idle call.
+        dsp::raisePublishedPeak (mirror.inputPeak, inputPeakLevel);
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
         }
@@ -117,6 +121,7 @@ private:
     OrvalumeAudioProcessor mirror;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool takingHostValue = false;
+    float inputPeakLevel = 0.0f;
 };
 
 EditorUi& self (LV2UI_Handle ui) { return *static_cast<EditorUi*> (ui); }
