@@ -7,8 +7,8 @@
 // longer than announced, values that are not finite numbers, indexes out of range, calls in the
 // wrong state or on the wrong thread, malformed messages. The rest passes through unchanged.
 //
-// No exception crosses the host's ABI: each call is made inside `shielded`, the one place in the
-// plug-in that catches.
+// No exception crosses the host's ABI: each call is made inside `shielded` (Shielded.h), which
+// the LV2 editor's entries share.
 #include "ProcessBlock.h"
 #include "Shielded.h"
 #include "Vst3Interfaces.h"
