@@ -25,7 +25,7 @@ float plainTextToValue (const juce::String& text) { return numberOrZero (text.ge
 float macroTextToValue (const juce::String& text)
 {
     // Only digits and points count, so "-20" reads as 20 and "1e2" as 12.
-    return numberOrZero (text.retainCharacters ("0123456789.").getFloatValue());
+    return text.retainCharacters ("0123456789.").getFloatValue();
 }
 
 juce::String crossoverValueToText (float value, int /*maximumLength*/)

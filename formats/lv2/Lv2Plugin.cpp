@@ -115,17 +115,20 @@ public:
         chain.setParameters (lastGood);
 
         // The chain works in place, on a copy: a host may hand any output the buffer of any
-        // input, and each input must be read before an output is written.
+        // input, and each input must be read before an output is written. The run's peak enters
+        // the window once: a window shorter than a piece would otherwise keep only the last one's.
+        float runPeak = 0.0f;
         for (std::uint32_t done = 0; done < numSamples;)
         {
             const auto piece = std::min (numSamples - done, maximumPiece);
             std::copy (inL + done, inL + done + piece, pieceLeft.begin());
             std::copy (inR + done, inR + done + piece, pieceRight.begin());
-            peaks.add (chain.process (pieceLeft.data(), pieceRight.data(), static_cast<int> (piece)), piece);
+            runPeak = std::max (runPeak, chain.process (pieceLeft.data(), pieceRight.data(), static_cast<int> (piece)));
             std::copy (pieceLeft.begin(), pieceLeft.begin() + piece, outL + done);
             std::copy (pieceRight.begin(), pieceRight.begin() + piece, outR + done);
             done += piece;
         }
+        peaks.add (runPeak, numSamples);
 
         if (auto* peakPort = control (inputPeak))
             *peakPort = peaks.published();

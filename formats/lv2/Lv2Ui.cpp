@@ -7,6 +7,7 @@
 #include "Lv2Ports.h"
 
 #include "PluginProcessor.h"
+#include "boundary/Shielded.h"
 #include "editor/WindowManagerAtoms.h"
 #include "dsp/PhaseSafety.h"
 
@@ -75,7 +76,7 @@ public:
         std::memcpy (&value, buffer, sizeof value);
 
         if (port == inputPeak)
-            dsp::raisePublishedPeak (mirror.inputPeak, value);
+            inputPeakLevel = value;
         else if (port == outputCorrelation)
             mirror.outputCorrelation.store (value, std::memory_order_relaxed);
         else if (const auto index = parameterIndexOf (port); index >= 0 && std::isfinite (value))
@@ -92,6 +93,10 @@ public:
     void idle()
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // The port is a level the plug-in holds over its window, and some hosts send it only
+        // when it changes: a steady tone sends one event. The editor takes the mirror's peak on
+        // every tick, so the last level is offered again on every idle call.
+        dsp::raisePublishedPeak (mirror.inputPeak, inputPeakLevel);
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
         }
@@ -117,13 +122,15 @@ private:
     OrvalumeAudioProcessor mirror;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool takingHostValue = false;
+    float inputPeakLevel = 0.0f;
 };
 
 EditorUi& self (LV2UI_Handle ui) { return *static_cast<EditorUi*> (ui); }
 
+// Each entry from the host runs shielded: an exception in the editor never reaches the host.
 const LV2UI_Idle_Interface idleInterface { [] (LV2UI_Handle ui)
 {
-    self (ui).idle();
+    boundary::shielded ([ui] { self (ui).idle(); });
     return 0;
 } };
 
@@ -132,26 +139,33 @@ const LV2UI_Descriptor descriptor {
     [] (const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function writeFunction,
         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle
     {
-        auto* parent = featureData<void> (features, LV2_UI__parent);
-        if (pluginUri == nullptr || std::strcmp (pluginUri, QUORVANE_LV2_URI) != 0 || parent == nullptr
-            || writeFunction == nullptr || widget == nullptr)
-            return nullptr;
+        return boundary::shielded<LV2UI_Handle> (nullptr, [&]() -> LV2UI_Handle
+        {
+            auto* parent = featureData<void> (features, LV2_UI__parent);
+            if (pluginUri == nullptr || std::strcmp (pluginUri, QUORVANE_LV2_URI) != 0 || parent == nullptr
+                || writeFunction == nullptr || widget == nullptr)
+                return nullptr;
 
-        // The atoms the framework only looks up, made before it first talks to the display, so the
-        // editor opens on an X server where no window manager has run.
-        editor::prepareWindowManagerAtoms();
-        auto* ui = new EditorUi (writeFunction, controller, parent, featureData<const LV2UI_Resize> (features, LV2_UI__resize));
-        *widget = ui->widget();
-        return ui;
+            // The atoms the framework only looks up, made before it first talks to the display, so
+            // the editor opens on an X server where no window manager has run.
+            editor::prepareWindowManagerAtoms();
+            auto ui = std::make_unique<EditorUi> (writeFunction, controller, parent,
+                                                  featureData<const LV2UI_Resize> (features, LV2_UI__resize));
+            *widget = ui->widget();
+            return ui.release();
+        });
     },
-    [] (LV2UI_Handle ui) { delete static_cast<EditorUi*> (ui); },
+    [] (LV2UI_Handle ui) { boundary::shielded ([ui] { delete static_cast<EditorUi*> (ui); }); },
     [] (LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
     {
-        self (ui).portEvent (port, size, format, buffer);
+        boundary::shielded ([&] { self (ui).portEvent (port, size, format, buffer); });
     },
     [] (const char* uri) -> const void*
     {
-        return std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr;
+        return boundary::shielded<const void*> (nullptr, [uri]() -> const void*
+        {
+            return uri != nullptr && std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr;
+        });
     },
 };
 } // namespace

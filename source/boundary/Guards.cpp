@@ -296,8 +296,9 @@ public:
             return result;
         });
     }
-    // Hosts may call this on the audio thread, so it takes no part in the gate: the framework only
-    // notes the state.
+    // Hosts may call this on the audio thread, so it takes no part in the gate. On a stop the
+    // framework calls the processor's reset(); that is harmless outside the gate only because the
+    // processor does not override reset(), so nothing the audio thread uses changes.
     tresult PLUGIN_API setProcessing (TBool state) override
     {
         return shielded (tresult { kInternalError }, [&] () -> tresult { return audio->setProcessing (state); });

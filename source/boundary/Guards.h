@@ -7,9 +7,10 @@
 // longer than announced, values that are not finite numbers, indexes out of range, calls in the
 // wrong state or on the wrong thread, malformed messages. The rest passes through unchanged.
 //
-// No exception crosses the host's ABI: each call is made inside `shielded`, the one place in the
-// plug-in that catches.
+// No exception crosses the host's ABI: each call is made inside `shielded` (Shielded.h), which
+// the LV2 editor's entries share.
 #include "ProcessBlock.h"
+#include "Shielded.h"
 #include "Vst3Interfaces.h"
 
 #include <atomic>
@@ -18,19 +19,6 @@
 
 namespace quorvane::boundary
 {
-template <typename Result, typename Call>
-Result shielded (Result failure, Call&& call) noexcept
-{
-    try
-    {
-        return call();
-    }
-    catch (...)
-    {
-        return failure;
-    }
-}
-
 // Keeps the audio thread out of the framework while a lifecycle call (setup, activation, bus
 // changes) changes what its processing uses, without a lock on the audio thread: each side raises
 // its flag and then looks at the other's, so at most one side is inside at a time. The lifecycle

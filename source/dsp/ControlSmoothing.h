@@ -121,7 +121,6 @@ public:
             return true;
         }
 
-        signalsHoldRestingValues = false;
         for (size_t i = 0; i < count; ++i)
         {
             advanceOneSample (controls);

@@ -3,6 +3,8 @@
 #include <BinaryData.h>
 
 #include <array>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 EditorArtwork::Pictures& EditorArtwork::pictures()
@@ -33,21 +35,32 @@ EditorArtwork::Pictures& EditorArtwork::pictures()
     const auto cacheKey = [] (const Source& s) { return static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (s.data)); };
 
     // Decoding the large PNGs is most of what opening the first editor costs; each decode is
-    // independent of the others, so they run at once.
+    // independent of the others, so they run at once. A process at its thread limit gets no
+    // thread: that picture is decoded here instead.
+    const auto decode = [] (const Source& s) { s.image = juce::ImageFileFormat::loadFrom (s.data, static_cast<size_t> (s.size)); };
     std::array<std::thread, sources.size()> decoders;
+    std::array<bool, sources.size()> fresh {};
     for (size_t i = 0; i < sources.size(); ++i)
     {
         const auto& s = sources[i];
         s.image = juce::ImageCache::getFromHashCode (cacheKey (s));
-        if (! s.image.isValid())
-            decoders[i] = std::thread ([&s] { s.image = juce::ImageFileFormat::loadFrom (s.data, static_cast<size_t> (s.size)); });
+        if (s.image.isValid())
+            continue;
+        fresh[i] = true;
+        try
+        {
+            decoders[i] = std::thread (decode, std::cref (s));
+        }
+        catch (const std::system_error&)
+        {
+            decode (s);
+        }
     }
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        if (! decoders[i].joinable())
-            continue;
-        decoders[i].join();
-        if (sources[i].image.isValid())
+        if (decoders[i].joinable())
+            decoders[i].join();
+        if (fresh[i] && sources[i].image.isValid())
             juce::ImageCache::addImageToCache (sources[i].image, cacheKey (sources[i]));
     }
     return p;

@@ -128,4 +128,14 @@ TEST (Lv2Processing, TheMeterPortsCarryThePeakForTheEditorAndTheCorrelation)
         plugin.run (left.data(), right.data(), block);
     }
     EXPECT_LT (plugin.control ("output_correlation"), -0.9f);
+
+    // A run longer than the plug-in's 4096-frame pieces: a transient in its first half must
+    // still reach the port.
+    constexpr std::uint32_t longRun = 8192;
+    Lv2Instance longRuns { world, sampleRate, longRun };
+    ASSERT_TRUE (longRuns.loaded());
+    std::vector<float> longLeft (longRun, 0.0f), longRight (longRun, 0.0f);
+    longLeft[100] = 0.5f;
+    longRuns.run (longLeft.data(), longRight.data(), longRun);
+    EXPECT_EQ (longRuns.control ("input_peak"), 0.5f);
 }

@@ -8,10 +8,14 @@
 
 #include <X11/Xlib.h>
 
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <numeric>
 #include <thread>
 #include <string>
 #include <vector>
@@ -93,6 +97,21 @@ public:
 
     void portEvent (std::uint32_t port, float value) { descriptor->port_event (ui, port, sizeof value, 0, &value); }
 
+    // The pixels of the editor's window where its eight level lamps are.
+    std::vector<unsigned long> lampPixels() const
+    {
+        constexpr int x = 106, y = 285, width = 232, height = 57;
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage (display, reinterpret_cast<Window> (widget), x, y, width, height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back (XGetPixel (image, column, row));
+        XDestroyImage (image);
+        return pixels;
+    }
+
     Display* display = nullptr;
     Window parent = 0;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -172,4 +191,35 @@ TEST (Lv2UiPorts, RefusesAnotherPluginOrNoParentWindow)
     ASSERT_NE (host.descriptor, nullptr) << dlerror();
     EXPECT_FALSE (host.open ("urn:someone-else:plugin"));
     EXPECT_FALSE (host.open (QUORVANE_LV2_URI, false));
+}
+
+// Some hosts send an output port to the editor only when its value changes, so a steady tone
+// arrives as one input-peak event: the lamps must stay lit long past the editor's hold and
+// release, and go dark once the level falls to nothing.
+TEST (Lv2UiPorts, OneInputPeakEventKeepsTheLampsLitUntilTheLevelFalls)
+{
+    UiHost host;
+    if (host.display == nullptr)
+        GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
+    ASSERT_NE (host.descriptor, nullptr) << dlerror();
+    ASSERT_TRUE (host.open());
+    host.idleFor (0.5);
+    const auto dark = host.lampPixels();
+    ASSERT_FALSE (dark.empty());
+    const auto differingFromDark = [&dark] (const std::vector<unsigned long>& pixels)
+    {
+        if (pixels.size() != dark.size())
+            return dark.size();
+        return std::inner_product (dark.begin(), dark.end(), pixels.begin(), std::size_t { 0 }, std::plus<>(), std::not_equal_to<>());
+    };
+
+    // The meter falls from -6 dB past the lowest lamp in about a second and a half.
+    host.portEvent (inputPeakPort, 0.5f);
+    host.idleFor (2.0);
+    EXPECT_GT (differingFromDark (host.lampPixels()), 500u) << "the lamps went dark while the level stood";
+
+    host.portEvent (inputPeakPort, 0.0f);
+    host.idleFor (2.0);
+    EXPECT_EQ (differingFromDark (host.lampPixels()), 0u) << "the lamps stayed lit after the level fell";
+    host.close();
 }
