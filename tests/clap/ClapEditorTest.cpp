@@ -29,13 +29,7 @@ juce::Image vst3Editor (juce::String& problem)
     auto plugin = quorvane::hosting::loadVst3 (juce::File { QUORVANE_TEST_BUNDLE }, 48000.0, 256, problem);
     if (plugin == nullptr)
         return {};
-    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin->createEditorIfNeeded() };
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
-    for (int i = 0; i < 3; ++i)
-        pump();
-    return captureXWindow (windowOf (*editor), screenshotFolder().getChildFile ("clap-vst3-editor.png"), problem, pump);
+    return quorvane::testing::captureHostedEditor (*plugin, screenshotFolder().getChildFile ("clap-vst3-editor.png"), problem, 3);
 }
 } // namespace
 

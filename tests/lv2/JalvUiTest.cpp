@@ -93,17 +93,8 @@ juce::Image vst3EditorAfterSilence (const std::vector<Control>& controls, const 
         silence.clear();
         plugin->processBlock (silence, midi);
     }
-    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin->createEditorIfNeeded() };
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
-    for (int i = 0; i < 3; ++i)
-        pump();
-    const auto id = reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle());
     // The eye eases toward the macro for about 0.7 s.
-    for (int i = 0; i < 10; ++i)
-        pump();
-    return captureXWindow (id, screenshotFolder().getChildFile ("lv2-vst3-" + name + ".png"), problem, pump);
+    return quorvane::testing::captureHostedEditor (*plugin, screenshotFolder().getChildFile ("lv2-vst3-" + name + ".png"), problem, 13);
 }
 
 void showsTheVst3sEditor (const std::vector<Control>& controls, const std::string& name)

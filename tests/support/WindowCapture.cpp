@@ -27,6 +27,24 @@ juce::Image captureXWindow (juce::uint64 windowId, const juce::File& png, juce::
     return {};
 }
 
+juce::Image captureHostedEditor (juce::AudioPluginInstance& plugin, const juce::File& png, juce::String& problem,
+                                 int settlePumps)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor { plugin.createEditorIfNeeded() };
+    if (editor == nullptr)
+    {
+        problem = "the plug-in made no editor";
+        return {};
+    }
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
+    for (int i = 0; i < settlePumps; ++i)
+        pump();
+    const auto id = reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle());
+    return captureXWindow (id, png, problem, pump);
+}
+
 bool showsTheSamePicture (const juce::Image& shown, const juce::Image& reference)
 {
     if (! shown.isValid() || ! reference.isValid() || shown.getBounds() != reference.getBounds())

@@ -2,7 +2,7 @@
 
 // Screenshots of real X windows for the window tests, with the X tools a user has (xwd and
 // netpbm), so what is captured is what the X server shows.
-#include <juce_graphics/juce_graphics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
@@ -16,6 +16,11 @@ juce::File screenshotFolder();
 // `waitBeforeRetry`. On failure the image is invalid and the tools' messages are in `problem`.
 juce::Image captureXWindow (juce::uint64 windowId, const juce::File& png, juce::String& problem,
                             const std::function<void()>& waitBeforeRetry);
+
+// The editor of a hosted plug-in in a window of its own on the desktop, given `settlePumps` turns
+// of the message loop (200 ms each) to paint and settle, captured into `png`.
+juce::Image captureHostedEditor (juce::AudioPluginInstance& plugin, const juce::File& png, juce::String& problem,
+                                 int settlePumps);
 
 // Whether two captures of the same editor show the same picture: of equal size, with fewer than
 // one pixel in a hundred off by more than a little in red, green and blue together (window
