@@ -37,21 +37,45 @@ using Clock = std::chrono::steady_clock;
 // Where Debian's audacity package puts the module.
 const std::string scriptModule = "/usr/lib/audacity/modules/mod-script-pipe.so";
 
-// Audacity enables a module only when its configuration names the module's file with the file's
-// time of change as it recorded it (local time); otherwise it asks in a dialog.
-std::string moduleTime (const std::string& file)
+// Audacity loads a module only when its configuration names the module's file with the file's
+// time of change as Audacity itself reads it (local time, to the second); on any difference it
+// takes the module for a new one and leaves it out without a word, and the pipe never opens.
+struct ModuleRecord
+{
+    std::string path, time;
+};
+
+ModuleRecord installedModule()
 {
     struct stat info {};
-    if (stat (file.c_str(), &info) != 0)
+    if (stat (scriptModule.c_str(), &info) != 0)
         return {};
     std::tm local {};
     localtime_r (&info.st_mtime, &local);
     char text[32] {};
     std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
+    return { scriptModule, text };
 }
 
-void writeConfiguration (const std::string& home, const std::string& temporary)
+// What a start of Audacity recorded of the module, when it wrote its configuration: the path
+// and time it will compare with at the next start, whatever our reading of them.
+ModuleRecord recordedModule (const std::string& home, ModuleRecord fallback)
+{
+    std::ifstream file { home + "/.config/audacity/audacity.cfg" };
+    std::string section;
+    for (std::string line; std::getline (file, line);)
+    {
+        if (line.rfind ("[", 0) == 0)
+            section = line;
+        else if (line.rfind ("mod-script-pipe=", 0) == 0 && section == "[ModulePath]")
+            fallback.path = line.substr (16);
+        else if (line.rfind ("mod-script-pipe=", 0) == 0 && section == "[ModuleDateTime]")
+            fallback.time = line.substr (16);
+    }
+    return fallback;
+}
+
+void writeConfiguration (const std::string& home, const std::string& temporary, const ModuleRecord& module)
 {
     const auto folder = home + "/.config/audacity";
     std::filesystem::create_directories (folder);
@@ -63,7 +87,7 @@ void writeConfiguration (const std::string& home, const std::string& temporary)
                                                   "[Version]\nMajor=3\nMinor=2\nMicro=4\n"
                                                   "[Module]\nmod-script-pipe=1\n"
                                                   "[ModulePath]\nmod-script-pipe="
-                                               << scriptModule << "\n[ModuleDateTime]\nmod-script-pipe=" << moduleTime (scriptModule)
+                                               << module.path << "\n[ModuleDateTime]\nmod-script-pipe=" << module.time
                                                << "\n[Directories]\nTempDir=" << temporary
                                                << "\n[FileFormats/ExportFormat_SF1_Type]\nWAV_10000=6\n";
 }
@@ -180,9 +204,16 @@ bool projectWindowShown()
            != std::string::npos;
 }
 
-// Audacity on the virtual display with the test's own home.
-std::unique_ptr<ChildProcess> startAudacity (const TemporaryFolder& work, const std::string& log)
+// Audacity on the virtual display with the test's own home. An Audacity that was killed leaves
+// its unsaved project listed in the configuration and its files in the temporary folder, and
+// the next start would open the crash-recovery dialog over the project window, where it waits
+// for a click while the pipe stays silent: every start begins from the fresh configuration and
+// an empty temporary folder (the plug-in registry and the effect's settings are files of their
+// own and stay).
+std::unique_ptr<ChildProcess> startAudacity (const TemporaryFolder& work, const ModuleRecord& module, const std::string& log)
 {
+    std::filesystem::remove_all (work.path() + "/temporary");
+    writeConfiguration (work.path() + "/home", work.path() + "/temporary", module);
     for (const auto* direction : { "to", "from" })
         unlink (pipeName (direction).c_str()); // left by an Audacity that was killed
     return std::make_unique<ChildProcess> (std::vector<std::string> { "audacity" },
@@ -207,21 +238,22 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
     ASSERT_TRUE (installed ("audacity", "audacity"));
-    ASSERT_FALSE (moduleTime (scriptModule).empty()) << scriptModule << " is missing (Debian package audacity)";
+    auto module = installedModule();
+    ASSERT_FALSE (module.time.empty()) << scriptModule << " is missing (Debian package audacity)";
 
     const TemporaryFolder work;
-    writeConfiguration (work.path() + "/home", work.path() + "/temporary");
     const auto registry = work.path() + "/home/.config/audacity/pluginregistry.cfg";
 
     // A first start finds the new plug-ins and registers them. The scripting pipe of that first
     // start does not answer its first client (Audacity 3.2.4), so the commands go to a second.
     {
-        const auto audacity = startAudacity (work, "first-start.log");
+        const auto audacity = startAudacity (work, module, "first-start.log");
         const auto deadline = Clock::now() + std::chrono::seconds (30);
         while (Clock::now() < deadline && audacity->running() && ! fileMentions (registry, pluginUri()))
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         stopAudacity (*audacity, SIGTERM);
         ASSERT_TRUE (fileMentions (registry, pluginUri())) << "Audacity did not register the plug-in:\n" << audacity->output();
+        module = recordedModule (work.path() + "/home", module);
     }
 
     const auto& settings = settingsTable().front();
@@ -235,11 +267,12 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
     // first command stalled in about one start of fifteen: such a start is ended and made again.
     std::unique_ptr<ChildProcess> audacity;
     std::unique_ptr<ScriptPipe> pipe;
+    std::string starts; // what each start that failed showed
     for (int start = 0; start < 3 && pipe == nullptr; ++start)
     {
         if (audacity != nullptr)
             stopAudacity (*audacity, SIGKILL);
-        audacity = startAudacity (work, "audacity-" + std::to_string (start) + ".log");
+        audacity = startAudacity (work, module, "audacity-" + std::to_string (start) + ".log");
         const auto deadline = Clock::now() + std::chrono::seconds (30);
         while (Clock::now() < deadline && audacity->running() && ! projectWindowShown())
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -247,10 +280,18 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
         std::this_thread::sleep_for (std::chrono::milliseconds (1000));
         // Under load the pipe now and then stays shut altogether: that start is made again too.
         auto connected = std::make_unique<ScriptPipe>();
-        if (connected->connect (30.0) && connected->send (import, 10.0).find ("BatchCommand finished: OK") != std::string::npos)
+        if (! connected->connect (20.0))
+            starts += "start " + std::to_string (start + 1) + ": the pipe did not open ("
+                      + (std::filesystem::exists (pipeName ("to")) ? "it exists" : "the module made none, with " + module.path + " at " + module.time)
+                      + ")\n";
+        else if (connected->send (import, 10.0).find ("BatchCommand finished: OK") == std::string::npos)
+            starts += "start " + std::to_string (start + 1) + ": no answer to the import\n";
+        else
             pipe = std::move (connected);
+        if (pipe == nullptr)
+            starts += quorvane::lv2test::runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output;
     }
-    ASSERT_NE (pipe, nullptr) << import << ": the pipe did not open or answer in three starts\n" << audacity->output();
+    ASSERT_NE (pipe, nullptr) << import << ": in three starts\n" << starts << audacity->output();
 
     for (const auto& command : { std::string { "SelectAll:" }, std::string { QUORVANE_PRODUCT_NAME ":" },
                                  "Export2: Filename=\"" + output + "\" NumChannels=2" })
