@@ -51,7 +51,13 @@ test_with() {
     timed "build ($juce)" cmake --build "$build_dir" --parallel "$QUORVANE_JOBS"
 
     say "running the tests with $juce"
-    timed "tests ($juce)" ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300
+    timed "tests ($juce)" ctest --test-dir "$build_dir" --output-on-failure --parallel "$QUORVANE_JOBS" --timeout 300 \
+        --label-exclude lv2hosts
+    # Debian's hosts (Audacity, Ardour, jalv, the file hosts) are programs nobody here wrote,
+    # driven through their windows and scripting: one that fails gets one more try, and what it
+    # printed when it failed stays in the log.
+    timed "Debian's hosts ($juce)" ctest --test-dir "$build_dir" --output-on-failure --timeout 300 \
+        --label-regex lv2hosts --repeat until-pass:2
 
     # The state tests once more under AddressSanitizer and UBSan, which see the faults a damaged
     # or hostile project could cause in the host (overreads, stack overflows, heap corruption)
