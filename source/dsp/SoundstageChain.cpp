@@ -9,7 +9,7 @@
 #include "Bloom-inl.h"
 #include "FilterSteps-inl.h"
 #include "OutputStage-inl.h"
-#include "PhaseSafety-inl.h"
+#include "FeedbackLoop-inl.h"
 #include "SoundstageChain.h"
 #include "VectorMath-inl.h"
 #include "VectorTargets.h"
