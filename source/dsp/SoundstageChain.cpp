@@ -184,6 +184,8 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     lfoWaves (signals, count);
     runAllpasses (stages, signals, count);
     runFollowers (stages, signals, count);
+    // Each stage is handed the signals it reads and its own struct to write (SideBandSignals,
+    // LevelSignals, ...); `signals` passed whole binds to the base its signature names.
     splitSide (signals.side, signals.macroEase, signals, count);
     levelCompensation (signals.envelopes.level, signals.drive, signals, count);
     microDelay (stages.microDelay, signals, signals, count);
