@@ -74,6 +74,9 @@ message(STATUS "Quorvane: Highway from ${QUORVANE_HIGHWAY_ORIGIN}")
 # its filter banks are eight lanes wide) while it would add a path to test and, on some Intel
 # parts, lower the clock of everything else on the core; and SVE, which the chain has no machine
 # to be tested on.
+# The vector code works only at 1, 4 or 8 float lanes (its filter banks and their transposes
+# step whole vectors; source/dsp/VectorMath-inl.h stops the build for any other width): a target
+# of 16 lanes (AVX-512) or of scalable width (SVE) needs that code extended before it is enabled.
 # Every x86 target above AVX2 is a lower bit than HWY_AVX2, so "HWY_AVX2-1" names all of them
 # in every Highway release, also those (AVX3_ZEN4, AVX3_SPR, ...) that 1.0.3 does not know.
 set(QUORVANE_HWY_DISABLED_TARGETS

@@ -9,8 +9,8 @@
 class VectorTargetScope
 {
 public:
-    explicit VectorTargetScope (std::int64_t target) { quorvane::dsp::vectorTargets::use (target); }
-    ~VectorTargetScope() { quorvane::dsp::vectorTargets::use (0); }
+    explicit VectorTargetScope (std::int64_t target) { quorvane::dsp::vectorTargets::useForTesting (target); }
+    ~VectorTargetScope() { quorvane::dsp::vectorTargets::useForTesting (0); }
     VectorTargetScope (const VectorTargetScope&) = delete;
     VectorTargetScope& operator= (const VectorTargetScope&) = delete;
 

@@ -5,7 +5,7 @@
 #include "FlushDenormals.h"
 #include "Lv2Ports.h"
 
-#include "dsp/PhaseSafety.h"
+#include "dsp/PublishedPeak.h"
 #include "dsp/SoundstageChain.h"
 
 #include <lv2/core/lv2.h>

@@ -9,7 +9,7 @@
 #include "PluginProcessor.h"
 #include "boundary/Shielded.h"
 #include "editor/WindowManagerAtoms.h"
-#include "dsp/PhaseSafety.h"
+#include "dsp/PublishedPeak.h"
 
 #include <lv2/ui/ui.h>
 

@@ -185,7 +185,9 @@ private:
         const float lo = mid + sf;
         const float ro = mid - sf;
         const float gain = glue.process (lo, ro, drive, controls.glue.value);
-        const float blend = 0.055f * drive;
+        // The shipped chain's saturationBlendPerDrive, held here on its own.
+        constexpr float saturationBlendPerDrive = 0.055f;
+        const float blend = saturationBlendPerDrive * drive;
         outLeft = saturation.process (gain * lo, blend);
         outRight = saturation.process (gain * ro, blend);
 

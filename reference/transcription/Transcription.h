@@ -318,7 +318,7 @@ inline void step (State& st, float& L, float& R)
     const float gr = std::min (over, 0.85f);
     const float g = std::pow (10.0f, -gr * drive * Gl / 20);
     const float oa = g * Lo, ob = g * Ro;
-    const float dm = 0.055f * drive;
+    const float dm = 0.055f * drive; // the shipped chain's saturationBlendPerDrive
     const float Lf = oa + dm * (std::tanh (1.035f * oa) / T - oa);
     const float Rf = ob + dm * (std::tanh (1.035f * ob) / T - ob);
 

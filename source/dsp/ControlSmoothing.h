@@ -8,8 +8,8 @@
 #include "ParameterSnapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 namespace quorvane::dsp
@@ -54,6 +54,44 @@ struct ControlSignals
     ChunkSignal macro, rainbow, width, harmonics, microDelay, depth, glue, rainbowAmount, monoFlag, monoCoefficient;
 };
 
+// What the macro's curves make of it (ControlSmoothing-inl.h): the drive, which most stages
+// take their amount from, and the macro's ease.
+struct MacroSignals
+{
+    ChunkSignal drive, macroEase;
+};
+
+// The one list of the controls: each smoothed value with its signal, the parameter in percent
+// it follows (the rainbow switch and the two of "mono_below" are worked out on their own) and
+// the way it glides. Everything that goes over all of them goes over this list.
+struct Control
+{
+    SmoothedValue SmoothedControls::*smoothed;
+    ChunkSignal ControlSignals::*signal;
+    float ParameterSnapshot::*percent;
+    // The macro and the rainbow switch never snap: turned down they only approach 0. The switch
+    // glides on its own, slower share.
+    bool snaps;
+    bool switchGlide;
+};
+
+inline constexpr std::array<Control, 10> everyControl { {
+    { &SmoothedControls::macro, &ControlSignals::macro, &ParameterSnapshot::orvalume, false, false },
+    { &SmoothedControls::rainbow, &ControlSignals::rainbow, nullptr, false, true },
+    { &SmoothedControls::width, &ControlSignals::width, &ParameterSnapshot::width, true, false },
+    { &SmoothedControls::harmonics, &ControlSignals::harmonics, &ParameterSnapshot::harmonics, true, false },
+    { &SmoothedControls::microDelay, &ControlSignals::microDelay, &ParameterSnapshot::microDelay, true, false },
+    { &SmoothedControls::depth, &ControlSignals::depth, &ParameterSnapshot::depth, true, false },
+    { &SmoothedControls::glue, &ControlSignals::glue, &ParameterSnapshot::glue, true, false },
+    { &SmoothedControls::rainbowAmount, &ControlSignals::rainbowAmount, &ParameterSnapshot::rainbowAmount, true, false },
+    { &SmoothedControls::monoFlag, &ControlSignals::monoFlag, nullptr, true, false },
+    { &SmoothedControls::monoCoefficient, &ControlSignals::monoCoefficient, nullptr, true, false },
+} };
+
+// A control added to the two structs but not to the list fails here.
+static_assert (sizeof (SmoothedControls) == everyControl.size() * sizeof (SmoothedValue));
+static_assert (sizeof (ControlSignals) == everyControl.size() * sizeof (ChunkSignal));
+
 class ControlSmoothing
 {
 public:
@@ -74,13 +112,9 @@ public:
     {
         const SmoothedControls before = controls;
         const auto fraction = [] (float percent) { return std::clamp (0.01f * percent, 0.0f, 1.0f); };
-        controls.width.target = fraction (values.width);
-        controls.harmonics.target = fraction (values.harmonics);
-        controls.microDelay.target = fraction (values.microDelay);
-        controls.depth.target = fraction (values.depth);
-        controls.glue.target = fraction (values.glue);
-        controls.rainbowAmount.target = fraction (values.rainbowAmount);
-        controls.macro.target = fraction (values.orvalume);
+        for (const auto& control : everyControl)
+            if (control.percent != nullptr)
+                (controls.*control.smoothed).target = fraction (values.*control.percent);
         controls.rainbow.target = values.rainbow >= 0.5f ? 1.0f : 0.0f;
 
         if (! (values.monoBelow == monoBelowStep))
@@ -99,10 +133,8 @@ public:
     {
         signalsHoldRestingValues = false;
         setMonoTargets();
-        for (auto* value : { &controls.macro, &controls.rainbow, &controls.width, &controls.harmonics,
-                             &controls.microDelay, &controls.depth, &controls.glue, &controls.rainbowAmount,
-                             &controls.monoFlag, &controls.monoCoefficient })
-            value->jumpToTarget();
+        for (const auto& control : everyControl)
+            (controls.*control.smoothed).jumpToTarget();
     }
 
     // The values for the next `count` samples. Returns false when `out` already held them: a
@@ -139,49 +171,38 @@ private:
                                                              : originalMonoCoefficient;
     }
 
-    // The macro and the rainbow switch never snap: turned down they only approach 0.
     void advanceOneSample (SmoothedControls& values) const noexcept
     {
-        values.macro.advance (glideShare);
-        values.rainbow.advance (switchGlideShare);
-        for (auto* value : { &values.width, &values.harmonics, &values.microDelay, &values.depth, &values.glue,
-                             &values.rainbowAmount, &values.monoFlag, &values.monoCoefficient })
-            value->advanceAndSnap (glideShare);
+        for (const auto& control : everyControl)
+        {
+            auto& value = values.*control.smoothed;
+            const float share = control.switchGlide ? switchGlideShare : glideShare;
+            if (control.snaps)
+                value.advanceAndSnap (share);
+            else
+                value.advance (share);
+        }
     }
 
     static bool sameTargets (const SmoothedControls& a, const SmoothedControls& b) noexcept
     {
-        return a.macro.target == b.macro.target && a.rainbow.target == b.rainbow.target && a.width.target == b.width.target
-            && a.harmonics.target == b.harmonics.target && a.microDelay.target == b.microDelay.target
-            && a.depth.target == b.depth.target && a.glue.target == b.glue.target
-            && a.rainbowAmount.target == b.rainbowAmount.target && a.monoFlag.target == b.monoFlag.target
-            && a.monoCoefficient.target == b.monoCoefficient.target;
+        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control)
+                            { return (a.*control.smoothed).target == (b.*control.smoothed).target; });
     }
 
     bool atRest() const noexcept
     {
         SmoothedControls next = controls;
         advanceOneSample (next);
-        const auto same = [] (const SmoothedValue& a, const SmoothedValue& b) { return a.value == b.value; };
-        return same (next.macro, controls.macro) && same (next.rainbow, controls.rainbow)
-            && same (next.width, controls.width) && same (next.harmonics, controls.harmonics)
-            && same (next.microDelay, controls.microDelay) && same (next.depth, controls.depth)
-            && same (next.glue, controls.glue) && same (next.rainbowAmount, controls.rainbowAmount)
-            && same (next.monoFlag, controls.monoFlag) && same (next.monoCoefficient, controls.monoCoefficient);
+        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control)
+                            { return (next.*control.smoothed).value == (controls.*control.smoothed).value; });
     }
 
     void store (ControlSignals& out, size_t i) const noexcept
     {
+        for (const auto& control : everyControl)
+            (out.*control.signal)[i] = (controls.*control.smoothed).value;
         out.macro[i] = std::clamp (controls.macro.value, 0.0f, 1.0f);
-        out.rainbow[i] = controls.rainbow.value;
-        out.width[i] = controls.width.value;
-        out.harmonics[i] = controls.harmonics.value;
-        out.microDelay[i] = controls.microDelay.value;
-        out.depth[i] = controls.depth.value;
-        out.glue[i] = controls.glue.value;
-        out.rainbowAmount[i] = controls.rainbowAmount.value;
-        out.monoFlag[i] = controls.monoFlag.value;
-        out.monoCoefficient[i] = controls.monoCoefficient.value;
     }
 
     float sampleRate = 44100.0f;

@@ -1,8 +1,8 @@
-// The steps of the recursive parts, as a vector unit makes them fast: the followers and the
-// phase-safety gain choose a coefficient by a comparison that is a coin toss on noise, which
-// only a vector select makes without a branch; and the lowpasses, the followers and the bloom's
-// allpass chains run side by side in banks, one per vector lane. Per instruction set, see
-// VectorMath-inl.h.
+// The steps of the recursive building blocks, as a vector unit makes them fast: the followers
+// (and the phase-safety gain, PhaseSafetyGain-inl.h) choose a coefficient by a comparison that
+// is a coin toss on noise, which only a vector select makes without a branch; and the lowpasses
+// and the followers run side by side in banks, one per vector lane (the bloom's allpass chains
+// likewise, RainbowBloom-inl.h). Per instruction set, see VectorMath-inl.h.
 #if defined(QUORVANE_DSP_FILTER_STEPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
  #ifdef QUORVANE_DSP_FILTER_STEPS_INL_H_
   #undef QUORVANE_DSP_FILTER_STEPS_INL_H_
@@ -10,10 +10,7 @@
   #define QUORVANE_DSP_FILTER_STEPS_INL_H_
  #endif
 
- #include "Bloom.h"
  #include "Filters.h"
- #include "SoundstageChain.h"
- #include "PhaseSafety.h"
  #include "VectorMath-inl.h"
 
  #include <array>
@@ -46,36 +43,6 @@ HWY_INLINE float follow (EnvelopeFollower& follower, float x)
     follower.envelope = choosingOnePole (follower.envelope, x, true, follower.attack, follower.attackComplement,
                                          follower.release, follower.releaseComplement);
     return follower.envelope;
-}
-
-// One step of the phase-safety gain toward a target: down only when the target is below it.
-HWY_INLINE float moveToward (PhaseSafetyGain& phaseSafety, float target)
-{
-    phaseSafety.gain = choosingOnePole (phaseSafety.gain, target, false, phaseSafety.down, phaseSafety.downComplement,
-                                        phaseSafety.up, phaseSafety.upComplement);
-    return phaseSafety.gain;
-}
-
-// The gains for a run of targets from the present gain on, which is not changed.
-HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const float* targets, float* gains, size_t from, size_t to)
-{
-    PhaseSafetyGain walker = phaseSafety;
-    for (size_t i = from; i < to; ++i)
-        gains[i] = moveToward (walker, targets[i]);
-}
-
-// The same for one target held over the whole run. The direction then changes only where the
-// gain lands on the target, and the target's shares are the same every sample.
-HWY_INLINE void traceGainToward (const PhaseSafetyGain& phaseSafety, float target, float* gains, size_t from, size_t to)
-{
-    const float downShare = phaseSafety.downComplement * target;
-    const float upShare = phaseSafety.upComplement * target;
-    float gain = phaseSafety.gain;
-    for (size_t i = from; i < to; ++i)
-    {
-        gain = target < gain ? phaseSafety.down * gain + downShare : phaseSafety.up * gain + upShare;
-        gains[i] = gain;
-    }
 }
 
 // One-pole lowpasses side by side, one per lane, held in vector registers while a chunk runs
@@ -184,95 +151,6 @@ private:
     Vec attacks[groups], releases[groups], attackComplements[groups], releaseComplements[groups], envelopes[groups];
 };
 
-// The bloom's allpass chains, held in vector registers while a chunk runs through them.
-class AllpassBank
-{
-public:
-    explicit AllpassBank (const RainbowBloom& bloom)
-    {
-        for (size_t allpass = 0; allpass < 3; ++allpass)
-        {
-            const auto& tuning = positions[allpass];
-            modulated[allpass] = tuning.modulated;
-            for (size_t group = 0; group < groups; ++group)
-            {
-                const size_t lane = group * groupLanes;
-                centre[allpass][group] = hn::LoadU (Samples(), tuning.centre.data() + lane);
-                sweep[allpass][group] = hn::LoadU (Samples(), tuning.sweep.data() + lane);
-                bySine[allpass][group] = hn::Ne (hn::LoadU (Samples(), tuning.bySine.data() + lane), splat (0.0f));
-                state[allpass][group] = hn::LoadU (Samples(), bloom.allpassStates[allpass].data() + lane);
-            }
-        }
-        // Lane 0 of each half takes the lowest band, lane 1 the middle one, the rest the upper.
-        constexpr std::array<float, RainbowBloom::lanes> placeInHalf { 0, 1, 2, 3, 0, 1, 2, 3 };
-        for (size_t group = 0; group < groups; ++group)
-        {
-            const Vec place = hn::LoadU (Samples(), placeInHalf.data() + group * groupLanes);
-            takesLow[group] = hn::Lt (place, splat (1.0f));
-            takesMiddle[group] = hn::Lt (place, splat (2.0f));
-        }
-    }
-
-    void save (RainbowBloom& bloom) const
-    {
-        for (size_t allpass = 0; allpass < 3; ++allpass)
-            for (size_t group = 0; group < groups; ++group)
-                hn::StoreU (state[allpass][group], Samples(), bloom.allpassStates[allpass].data() + group * groupLanes);
-    }
-
-    // One sample through every chain, and the bloom: each band's two chains' difference,
-    // halved, weighted and summed.
-    template <class D = Samples>
-    float process (float low, float middle, float upper, float sine, float cosine)
-    {
-        hn::Vec<D> outputs[groups];
-        for (size_t group = 0; group < groups; ++group)
-        {
-            auto x = hn::IfThenElse (takesLow[group], splat (low), hn::IfThenElse (takesMiddle[group], splat (middle), splat (upper)));
-            for (size_t allpass = 0; allpass < 3; ++allpass)
-            {
-                auto coefficient = centre[allpass][group];
-                if (modulated[allpass])
-                    coefficient = coefficient + sweep[allpass][group] * hn::IfThenElse (bySine[allpass][group], splat (sine), splat (cosine));
-                const auto shifted = state[allpass][group] - coefficient * x;
-                state[allpass][group] = x + coefficient * shifted;
-                x = shifted;
-            }
-            outputs[group] = x;
-        }
-
-        // Unqualified calls, found in Highway's namespace once D is known: a target with one
-        // lane has no halves to find, and needs none.
-        std::array<float, 4> weightedCopies {};
-        if constexpr (groups == 1)
-        {
-            const hn::Half<D> half;
-            const auto copies = hn::Set (half, 0.5f) * (LowerHalf (half, outputs[0]) - UpperHalf (half, outputs[0]));
-            hn::StoreU (copies * hn::LoadU (half, weights.data()), half, weightedCopies.data());
-        }
-        else
-            for (size_t group = 0; group < groups / 2; ++group)
-            {
-                const auto copies = splat (0.5f) * (outputs[group] - outputs[group + groups / 2]);
-                hn::StoreU (copies * hn::LoadU (D(), weights.data() + group * groupLanes), D(), weightedCopies.data() + group * groupLanes);
-            }
-        return weightedCopies[0] + weightedCopies[1] + weightedCopies[2];
-    }
-
-private:
-    static constexpr size_t groupLanes = maxLanes;
-    static constexpr size_t groups = RainbowBloom::lanes / groupLanes;
-    // The chains' fixed tuning, position by position, worked out when the code is compiled.
-    static constexpr std::array<RainbowBloom::Position, 3> positions { RainbowBloom::position (0), RainbowBloom::position (1),
-                                                                       RainbowBloom::position (2) };
-    static constexpr std::array<float, 4> weights { RainbowBloom::bandWeights[0], RainbowBloom::bandWeights[1],
-                                                    RainbowBloom::bandWeights[2], 0.0f };
-
-    Vec centre[3][groups], sweep[3][groups], state[3][groups];
-    Mask bySine[3][groups];
-    Mask takesLow[groups], takesMiddle[groups];
-    bool modulated[3];
-};
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

@@ -32,7 +32,7 @@ HWY_INLINE void outputShaping (ChainSignals& signals)
         const Vec ease = load (signals.macroEase, i);
         store (splat (1.0f) - splat (0.01f) * drive, signals.sideTrim, i);
         store (ease + (splat (1.0f) - ease) * load (signals.controls.monoFlag, i), signals.monoMix, i);
-        store (splat (0.055f) * drive, signals.saturationBlend, i);
+        store (splat (saturationBlendPerDrive) * drive, signals.saturationBlend, i);
     });
 }
 

@@ -6,14 +6,19 @@
 
 #include <hwy/highway.h>
 
-#include "Bloom-inl.h"
+#include "BloomGates-inl.h"
+#include "ControlSmoothing-inl.h"
+#include "FeedbackLoop-inl.h"
 #include "FilterSteps-inl.h"
+#include "LevelCompensation-inl.h"
+#include "MicroDelay-inl.h"
+#include "MidBands-inl.h"
 #include "OutputStage-inl.h"
-#include "PhaseSafety-inl.h"
+#include "RainbowBloom-inl.h"
+#include "SideBands-inl.h"
 #include "SoundstageChain.h"
 #include "VectorMath-inl.h"
 #include "VectorTargets.h"
-#include "Widening-inl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,10 +61,8 @@ HWY_INLINE void lfoWaves (ChainSignals& signals, size_t count)
 {
     forEachVector (0, count, [&] (size_t i) HWY_ATTR
     {
-        store (sinOfPhase (load (signals.delayPhase, i)), signals.delaySine, i);
-        const Vec bloomPhase = load (signals.bloomPhase, i);
-        store (sinOfPhase (bloomPhase), signals.bloomSine, i);
-        store (cosOfPhase (bloomPhase), signals.bloomCosine, i);
+        delayWaveAt (signals, i);
+        bloomWavesAt (signals, i);
     });
 }
 
@@ -104,18 +107,8 @@ HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& signals, size_
                 store (rows[k], *outputs[g * maxLanes + k], i);
         }
 
-        // The side from 350 Hz to 2 kHz plus 0.65 of 2 to 8 kHz, for the depth allpass.
-        const Vec below350 = load (signals.sideLowpassed[1], i);
-        const Vec below2k = load (signals.sideLowpassed[2], i);
-        store ((below2k - below350) + splat (0.65f) * (load (signals.sideLowpassed[3], i) - below2k), signals.presence, i);
-
-        const Vec highpassed = load (signals.midHighpassed, i);
-        const Vec below750 = load (signals.midLowpassed[0], i);
-        const Vec below3k2 = load (signals.midLowpassed[1], i);
-        const Vec below9k = load (signals.midLowpassed[2], i);
-        store (below750, signals.midBands[0], i);
-        store (below3k2 - below750, signals.midBands[1], i);
-        store ((below9k - below3k2) + splat (0.28f) * (highpassed - below9k), signals.midBands[2], i);
+        presenceAt (signals, i);
+        midBandsAt (signals, i);
     });
     stages.midBands.highpass = highpass;
     lowpasses.save();
@@ -184,18 +177,20 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     const bool controlsMoved = stages.controls.advance (signals.controls, count);
     if (controlsMoved)
     {
-        macroCurves (signals);
+        macroCurves (signals.controls, signals);
         outputShaping (signals);
     }
     runBandSplits (stages, signals, count);
     lfoWaves (signals, count);
     runAllpasses (stages, signals, count);
     runFollowers (stages, signals, count);
-    splitSide (signals, count);
-    levelCompensation (signals, count);
-    microDelay (stages.microDelay, signals, count);
-    gates (signals, count);
-    matchBloom (signals, count);
+    // Each stage is handed the signals it reads and its own struct to write (SideBandSignals,
+    // LevelSignals, ...); `signals` passed whole binds to the base its signature names.
+    splitSide (signals.side, signals.macroEase, signals, count);
+    levelCompensation (signals.envelopes.level, signals.drive, signals, count);
+    microDelay (stages.microDelay, signals, signals, count);
+    gates (signals.envelopes, signals.controls.rainbow, signals.drive, signals, count);
+    matchBloom (signals.envelopes, signals, count);
 
     const size_t firstBroken = FeedbackLoop (stages, signals, count).close();
     std::copy (signals.outLeft.data(), signals.outLeft.data() + firstBroken, left);

@@ -15,31 +15,30 @@
 // The vector code is compiled for several instruction sets and picked at run time (see
 // VectorTargets.h). Lifecycle: prepare() outside processing, then per block setParameters()
 // once and process().
-#include "Bands.h"
-#include "Bloom.h"
+#include "BassMono.h"
+#include "BloomGates.h"
 #include "ChunkSignal.h"
 #include "ControlSmoothing.h"
-#include "OutputStage.h"
+#include "Depth.h"
+#include "FollowerEnvelopes.h"
+#include "Glue.h"
+#include "HarmonicResidue.h"
+#include "LevelCompensation.h"
+#include "MicroDelay.h"
+#include "MidBands.h"
+#include "OutputCorrelation.h"
 #include "ParameterSnapshot.h"
-#include "SampleRates.h"
 #include "Parameters.h"
-#include "PhaseSafety.h"
-#include "Widening.h"
+#include "PhaseSafetyGain.h"
+#include "PublishedPeak.h"
+#include "RainbowBloom.h"
+#include "SampleRates.h"
+#include "SideBands.h"
 
-#include <array>
 #include <atomic>
-#include <type_traits>
-#include <utility>
 
 namespace quorvane::dsp
 {
-template <typename Stage, typename = void>
-constexpr bool hasCoefficientsOf = false;
-template <typename Stage>
-constexpr bool hasCoefficientsOf<Stage, std::void_t<decltype (std::declval<Stage&>().prepare (1.0f))>> = true;
-template <typename Stage>
-constexpr bool hasCoefficients = hasCoefficientsOf<std::remove_reference_t<Stage>>;
-
 // Every stage with its own coefficients and history, and the one list of them for prepare and
 // reset.
 struct ChainStages
@@ -58,15 +57,10 @@ struct ChainStages
     OutputCorrelation correlation;
     PhaseSafetyGain phaseSafety;
 
-    // Stages on coefficients of their own take them from the sample rate; the depth allpass
-    // and the bass mono have none.
+    // Coefficients from the sample rate.
     void prepare (float sampleRate) noexcept
     {
-        forEachStage ([sampleRate] (auto& stage)
-        {
-            if constexpr (hasCoefficients<decltype (stage)>)
-                stage.prepare (sampleRate);
-        });
+        forEachStage ([sampleRate] (auto& stage) { stage.prepare (sampleRate); });
     }
 
     // All audio history and analysis cleared, every control at its target.
@@ -95,33 +89,29 @@ private:
     }
 };
 
-// The envelopes of the followers that hear only the input, in the order of their lanes in the
-// follower bank.
-struct FollowerEnvelopes
+// The input of one chunk, and its mid and side.
+struct InputSignals
 {
-    ChunkSignal level, midPower, sidePower, fastMid, slowMid, midBandPower, bloomPower, idle;
+    ChunkSignal inLeft, inRight, mid, side;
 };
 
-// The signals between the stages over one chunk.
-struct ChainSignals
+// The signals between the stages over one chunk. Each stage before the feedback loop writes
+// only its own (the bases) and is handed the others it reads; the output pass and the loop
+// see them all.
+struct ChainSignals : InputSignals,
+                      MacroSignals,
+                      SideBandSignals,
+                      MidBandSignals,
+                      LevelSignals,
+                      MicroDelaySignals,
+                      DepthSignals,
+                      BloomSignals,
+                      GateSignals
 {
-    // Input and controls.
-    ChunkSignal inLeft, inRight, mid, side;
     ControlSignals controls;
-    ChunkSignal drive, macroEase;
-
-    // What the input's filters make of it, sample after sample.
-    std::array<ChunkSignal, 4> sideLowpassed;
-    ChunkSignal levelDetectorInput, presence, presenceShifted;
-    ChunkSignal delayPhase, bloomPhase, delaySine, bloomSine, bloomCosine;
-    ChunkSignal midHighpassed, bloom;
-    std::array<ChunkSignal, 3> midLowpassed, midBands; // 180-750 Hz, 750 Hz-3.2 kHz, above 3.2 kHz (0.28 of it above 9 kHz)
     FollowerEnvelopes envelopes;
 
-    // The formulas around them, in vectors.
-    std::array<ChunkSignal, 5> sideBands; // the lowest already pulled toward mono by the macro
-    ChunkSignal levelTimesDrive, delayDifference;
-    ChunkSignal bloomGainBeforeCorrelation, transientDuck, matchedBloom;
+    // What the macro does to the last stages (outputShaping).
     ChunkSignal sideTrim, monoMix, saturationBlend;
 
     // The feedback loop: the gains it was run with, what they made, and the gains that implies.

@@ -29,6 +29,9 @@ HWY_INLINE Vec load (const ChunkSignal& signal, size_t i) { return hn::Load (Sam
 HWY_INLINE void store (Vec v, ChunkSignal& signal, size_t i) { hn::Store (v, Samples(), signal.data() + i); }
 
 constexpr size_t maxLanes = hn::MaxLanes (Samples());
+// The filter banks and transposeSquare work in groups of a whole vector: a target whose vectors
+// hold another number of floats (AVX-512's 16, SVE's scalable width) needs them extended first.
+static_assert (maxLanes == 1 || maxLanes == 4 || maxLanes == 8, "the chain's vector code works at 1, 4 or 8 lanes");
 
 // Turns lanes() vectors around: lane j of vector k becomes lane k of vector j. For filters run
 // side by side, one per lane: their inputs come as signals over time, one vector per filter, and

@@ -21,7 +21,7 @@ HWY_EXPORT (ThisTarget);
 std::int64_t supportedHere() noexcept { return hwy::SupportedTargets() & HWY_TARGETS; }
 std::int64_t active() noexcept { return HWY_DYNAMIC_DISPATCH (ThisTarget)(); }
 
-void use (std::int64_t target) noexcept
+void useForTesting (std::int64_t target) noexcept
 {
     hwy::SetSupportedTargetsForTest (target);
     active();

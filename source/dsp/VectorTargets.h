@@ -14,9 +14,10 @@ std::int64_t supportedHere() noexcept;
 // The one the chain runs now. The first call makes the choice.
 std::int64_t active() noexcept;
 
-// From now on the chain runs `target` (one bit of supportedHere()), or again the best there is
-// when `target` is 0. Not while audio is being processed.
-void use (std::int64_t target) noexcept;
+// For tests and benchmarks only, which compare the paths: from now on the chain runs `target`
+// (one bit of supportedHere()), or again the best there is when `target` is 0. Not while audio
+// is being processed. The plug-in never calls it.
+void useForTesting (std::int64_t target) noexcept;
 
 const char* name (std::int64_t target) noexcept;
 } // namespace quorvane::dsp::vectorTargets

@@ -90,8 +90,12 @@ Complex lowpass (double cutoffHz, double hz)
 // The bass mono at full macro in "ORIGINAL": two 120 Hz high-pass sections.
 Complex bassMono (double hz) { return std::pow (1.0 - lowpass (120.0, hz), 2); }
 
+// The saturation's blend per unit of drive, the chain's saturationBlendPerDrive written out
+// again: 5.5 % at full macro.
+const double saturationBlendPerDrive = 0.055;
+
 // The slope at 0 of the saturation at full macro: 5.5 % of tanh (1.035 x) / tanh (1.035).
-const double saturationSlope = 1.0 + 0.055 * (1.035 / std::tanh (1.035) - 1.0);
+const double saturationSlope = 1.0 + saturationBlendPerDrive * (1.035 / std::tanh (1.035) - 1.0);
 
 double sideRms (const Stereo& s, size_t from, size_t to)
 {
@@ -278,7 +282,7 @@ TEST (Glue, GainReductionFollowsTheOutputEnvelope)
     {
         const auto output = render (snapshotOf ({ { parameters::glue, c.glue }, { parameters::orvalume, c.macro } }),
                                     fromMidAndSide (at (1.5), [&] (size_t) { return static_cast<float> (c.level); }, [] (size_t) { return 0.0f; }));
-        const double expected = saturate (c.gain * c.level, 0.055 * drive (0.01 * static_cast<double> (c.macro)));
+        const double expected = saturate (c.gain * c.level, saturationBlendPerDrive * drive (0.01 * static_cast<double> (c.macro)));
         EXPECT_NEAR (output.left.back(), expected, 2e-5 * c.level) << c.what;
         EXPECT_EQ (output.left.back(), output.right.back()) << c.what;
     }

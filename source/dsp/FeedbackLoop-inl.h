@@ -1,16 +1,19 @@
 // Closing the feedback loop over a chunk: the output's correlation sets the phase-safety gain
-// and the bloom's correlation gate of the next sample. Per instruction set, see
+// and the bloom's correlation gate of the next sample. The loop runs the output pass
+// (Widening-inl.h, OutputStage-inl.h) with the gains it guesses, averages the output's
+// correlation (OutputCorrelation.h) and compares the gains that correlation implies
+// (PhaseSafetyGain-inl.h, BloomGates-inl.h) with the guess. Per instruction set, see
 // VectorMath-inl.h.
-#if defined(QUORVANE_DSP_PHASE_SAFETY_INL_H_) == defined(HWY_TARGET_TOGGLE)
- #ifdef QUORVANE_DSP_PHASE_SAFETY_INL_H_
-  #undef QUORVANE_DSP_PHASE_SAFETY_INL_H_
+#if defined(QUORVANE_DSP_FEEDBACK_LOOP_INL_H_) == defined(HWY_TARGET_TOGGLE)
+ #ifdef QUORVANE_DSP_FEEDBACK_LOOP_INL_H_
+  #undef QUORVANE_DSP_FEEDBACK_LOOP_INL_H_
  #else
-  #define QUORVANE_DSP_PHASE_SAFETY_INL_H_
+  #define QUORVANE_DSP_FEEDBACK_LOOP_INL_H_
  #endif
 
- #include "Bloom-inl.h"
- #include "FilterSteps-inl.h"
+ #include "BloomGates-inl.h"
  #include "OutputStage-inl.h"
+ #include "PhaseSafetyGain-inl.h"
  #include "SoundstageChain.h"
  #include "VectorMath-inl.h"
  #include "Widening-inl.h"
@@ -20,16 +23,6 @@
 HWY_BEFORE_NAMESPACE();
 namespace quorvane::dsp::HWY_NAMESPACE
 {
-// How far the effect may go at a correlation: all of it from 0.05 up, 0.75 at -0.25, 0.4 at
-// full anti-phase, linear in between.
-HWY_INLINE Vec phaseSafetyTarget (Vec correlation)
-{
-    const Vec nearAntiPhase = splat (0.4f) + splat (0.35f) * clampToUnit ((correlation + splat (1.0f)) / splat (0.75f));
-    const Vec leaning = splat (0.75f) + splat (0.25f) * clampToUnit ((correlation + splat (0.25f)) / splat (0.3f));
-    return hn::IfThenElse (hn::Lt (correlation, splat (-0.25f)), nearAntiPhase,
-                           hn::IfThenElse (hn::Lt (correlation, splat (0.05f)), leaning, splat (1.0f)));
-}
-
 // The correlation before each sample of a chunk: [0] is where the chunk starts from, [i + 1] is
 // the correlation after sample i.
 struct CorrelationBefore

@@ -1,7 +1,7 @@
 #pragma once
 
-// The last stages: the side's bass taken toward mono, the glue's level detector. The gains
-// around them and the saturation are in OutputStage-inl.h.
+// The side's bass taken toward mono, as "mono_below" sets it. Stepped in the feedback loop's
+// output pass (OutputStage-inl.h).
 #include "Filters.h"
 
 namespace quorvane::dsp
@@ -11,6 +11,8 @@ namespace quorvane::dsp
 class BassMono
 {
 public:
+    // The coefficient comes with every sample.
+    void prepare (float) noexcept {}
     void reset() noexcept { highpass.reset(); }
 
     float process (float side, float pole) noexcept
@@ -33,14 +35,5 @@ public:
 
 private:
     TwoPoleHighpass highpass;
-};
-
-// One detector for both channels, so that the level reduction never shifts the image.
-struct Glue
-{
-    void prepare (float sampleRate) noexcept { peak.prepare (28.0f * 0.001f, 190.0f * 0.001f, sampleRate); }
-    void reset() noexcept { peak.reset(); }
-
-    EnvelopeFollower peak;
 };
 } // namespace quorvane::dsp

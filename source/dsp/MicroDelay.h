@@ -1,44 +1,17 @@
 #pragma once
 
-// The first stages that shape the side: the level that scales the effect amount, the harmonic
-// residue and the micro delay. The band weights and the formulas around these recursive parts
-// are in Widening-inl.h.
+// Two delays of a few tens of microseconds of the upper side, swept in opposite directions by
+// a 0.035 Hz LFO. Both read one history: the two rings they replace were always written with
+// the same samples at the same index. The reads are in MicroDelay-inl.h.
 #include "ChunkSignal.h"
-#include "Filters.h"
 #include "Lfo.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace quorvane::dsp
 {
-// Follows the programme's level; the effect backs off on loud material, where the same
-// widening would sound larger than on quiet material.
-struct LevelCompensation
-{
-    void prepare (float sampleRate) noexcept { level.prepare (45.0f * 0.001f, 420.0f * 0.001f, sampleRate); }
-    void reset() noexcept { level.reset(); }
-
-    EnvelopeFollower level;
-};
-
-// The distortion products of a tanh, with the offset its bias leaves taken out.
-class HarmonicResidue
-{
-public:
-    void prepare (float sampleRate) noexcept { dcBlocker.prepare (sampleRate); }
-    void reset() noexcept { dcBlocker.reset(); }
-
-    float process (float curve) noexcept { return dcBlocker.process (curve); }
-    void rewind (float curve, float residue) noexcept { dcBlocker.rewind (curve, residue); }
-
-private:
-    DcBlocker dcBlocker;
-};
-
-// Two delays of a few tens of microseconds of the upper side, swept in opposite directions by
-// a 0.035 Hz LFO. Both read one history: the two rings they replace were always written with
-// the same samples at the same index.
 class MicroDelay
 {
 public:
@@ -76,11 +49,18 @@ public:
     unsigned int getWriteIndex() const noexcept { return writeIndex; }
     float getSampleRate() const noexcept { return sampleRate; }
 
+    // Stepped with the band splits (see runBandSplits).
     LfoPhase lfo;
 
 private:
     float sampleRate = 44100.0f;
     std::array<float, ringSize + chunkSize> recent {};
     unsigned int writeIndex = 0;
+};
+
+struct MicroDelaySignals
+{
+    ChunkSignal delayPhase, delaySine;
+    ChunkSignal delayDifference; // delay A less delay B
 };
 } // namespace quorvane::dsp

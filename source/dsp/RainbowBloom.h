@@ -1,52 +1,17 @@
 #pragma once
 
-// Side content the side did not have: the depth allpass, and the rainbow bloom with the gates
-// that keep it out of material that does not want it. The recursive parts are held here; the
-// gains around them are in Bloom-inl.h.
+// The hidden "RAINBOW BLOOM": decorrelated copies of the mid's bands added to the side. The
+// chains' tuning and history are here; their vector step and the level match are in
+// RainbowBloom-inl.h.
+#include "ChunkSignal.h"
 #include "Filters.h"
 #include "Lfo.h"
 
 #include <array>
+#include <cstddef>
 
 namespace quorvane::dsp
 {
-// The followers behind the gates: mid and side power for the side-to-mid ratio (is the
-// material already wide?), a fast and a slow mid envelope for the transient detector.
-struct BloomGates
-{
-    void prepare (float sampleRate) noexcept
-    {
-        midPower.prepare (70.0f * 0.001f, 850.0f * 0.001f, sampleRate);
-        sidePower.prepare (70.0f * 0.001f, 850.0f * 0.001f, sampleRate);
-        fastMid.prepare (1.5f * 0.001f, 65.0f * 0.001f, sampleRate);
-        slowMid.prepare (32.0f * 0.001f, 310.0f * 0.001f, sampleRate);
-    }
-
-    void reset() noexcept
-    {
-        midPower.reset();
-        sidePower.reset();
-        fastMid.reset();
-        slowMid.reset();
-    }
-
-    EnvelopeFollower midPower, sidePower, fastMid, slowMid;
-};
-
-// The side's presence range through a fixed first-order allpass: the difference between the
-// phase-shifted and the plain signal reads as distance.
-class Depth
-{
-public:
-    static constexpr float coefficient = 0.61f;
-
-    void reset() noexcept { allpass.reset(); }
-    float process (float presence) noexcept { return allpass.process (presence, coefficient); }
-
-private:
-    FirstOrderAllpass allpass;
-};
-
 // Six chains of three allpasses, two on each of three mid bands, slowly modulated by a 0.011 Hz
 // LFO (period about 91 s). The two chains of a band differ in every coefficient, so their
 // difference is a decorrelated copy of the band, which the bloom adds to the side.
@@ -128,5 +93,11 @@ struct RainbowBloom
     LfoPhase lfo;
     std::array<std::array<float, lanes>, 3> allpassStates {};
     EnvelopeFollower midBandPower, bloomPower;
+};
+struct BloomSignals
+{
+    ChunkSignal bloomPhase, bloomSine, bloomCosine;
+    ChunkSignal bloom;        // the copies, weighted and summed
+    ChunkSignal matchedBloom; // matched to the level of the mid above 180 Hz
 };
 } // namespace quorvane::dsp
