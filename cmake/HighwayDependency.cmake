@@ -69,9 +69,9 @@ message(STATUS "Quorvane: Highway from ${QUORVANE_HIGHWAY_ORIGIN}")
 # The instruction sets the chain's vector code is compiled for, one copy each, chosen at run
 # time: on x86-64 AVX2 with FMA and SSE4 (the baseline path), on arm64 NEON, and everywhere
 # Highway's portable fallback. Left out: SSSE3, which SSE4 supersedes on every processor this
-# runs on; AVX-512, which measured within a few per cent of AVX2 on a Zen 4 (the chain's pace is
-# set by its recursive filters, which step one sample after another whatever the vector width, and
-# its filter banks are eight lanes wide) while it would add a path to test and, on some Intel
+# runs on; AVX-512, which measured within a few per cent of AVX2 on a Zen 4 with an earlier form
+# of the chain (its pace is set by its recursive filters, which step one sample after another
+# whatever the vector width) while it would add a path to test and, on some Intel
 # parts, lower the clock of everything else on the core; and SVE, which the chain has no machine
 # to be tested on.
 # The vector code works only at 1, 4 or 8 float lanes (its filter banks and their transposes
