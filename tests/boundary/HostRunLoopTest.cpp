@@ -134,8 +134,9 @@ std::string idleInstanceInRunLoopHost()
     if (host.registrations == 0)
         failure += "the plug-in gave the host's run loop no descriptor; ";
     // The framework's own timers (the parameter flush backs off to 500 ms) post a few messages a
-    // second; none at all means the loop serves nothing, hundreds a busy loop.
-    if (served < 1 || served > 100 * seconds)
+    // second, and the X display's events come on top (many, while other clients use the display);
+    // none at all means the loop serves nothing, a descriptor left ready a busy loop.
+    if (served < 1 || served > 5000 * seconds)
         failure += "the host's loop served the plug-in " + std::to_string (served) + " times in " + std::to_string (seconds) + " s; ";
     for (const auto& [id, now] : after)
     {
