@@ -97,8 +97,9 @@ quorvane_fix_framework(
 # thousand wake-ups a second in an idle host. Later releases also take the run loop the host
 # offers in the context it gives the factory, for as long as an object made with it lives; the
 # three fixes below do the same: registration by run loop (where closing an editor takes back
-# its own registration only, not every one of the same loop), the scope that holds it, and the
-# component that holds the scope.
+# its own registration only: it took back every one of the same loop, and JUCE's hosting gives
+# all editors one loop, so another instance's open editor stopped), the scope that holds it, and
+# the component that holds the scope.
 quorvane_fix_framework(
     FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     FAULTY [[
@@ -152,7 +153,7 @@ quorvane_fix_framework(
     }
 ]]
     WHY "the VST3 wrapper's event handler took a host's run loop only from an editor's frame, and closing an editor took back every registration of its loop"
-    TEST HostRunLoop.AnIdleInstanceLeavesItsMessagesToTheHostsLoop
+    TEST HostRunLoop.AnIdleInstanceLeavesItsMessagesToTheHostsLoop HostedEditor.AnEditorLivesOnWhenAnotherInstancesEditorCloses
     UP_TO 7.0.5)
 
 quorvane_fix_framework(

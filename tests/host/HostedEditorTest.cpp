@@ -169,6 +169,34 @@ TEST_F (HostedEditor, OpensAndClosesAgainAndAgainWhileAudioRuns)
     EXPECT_GT (audio.blocksProcessed(), before) << "audio keeps running after the last window closed";
 }
 
+// Two instances' editors on one host run loop, as JUCE's hosting has it: closing one leaves the
+// other's messages running, so its lamps still light when audio comes.
+TEST_F (HostedEditor, AnEditorLivesOnWhenAnotherInstancesEditorCloses)
+{
+    juce::String error;
+    auto other = quorvane::hosting::loadVst3 (bundle, sampleRate, blockSize, error);
+    ASSERT_NE (other, nullptr) << error;
+    auto window = openWindow (*plugin, { 0, 0 });
+    auto otherWindow = openWindow (*other, { 760, 0 });
+    ASSERT_TRUE (window != nullptr && otherWindow != nullptr);
+    runMessageLoop (400);
+    otherWindow.reset();
+    runMessageLoop (200);
+
+    juce::String problem;
+    const auto quiet = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-other-closed-quiet.png"), problem);
+    juce::Image playing;
+    {
+        const AudioThread audio { *plugin };
+        runMessageLoop (600);
+        playing = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-other-closed.png"), problem);
+    }
+    window.reset();
+    ASSERT_TRUE (quiet.isValid() && playing.isValid()) << problem;
+    // The first lamp (window pixels) glows.
+    EXPECT_GT (distance (playing.getPixelAt (118, 328), quiet.getPixelAt (118, 328)), 60);
+}
+
 // A host's transport that plays.
 struct PlayingTransport final : juce::AudioPlayHead
 {
