@@ -33,7 +33,7 @@ struct OpenWindow
 {
     explicit OpenWindow (bool rainbowBloom) : bloom (rainbowBloom) { editor.setVisible (true); }
 
-    void tick() { static_cast<juce::Timer&> (editor).timerCallback(); }
+    void tick() { editor.stepAnimation(); }
 
     // Set before the editor opens, so that it opens on them and the eye is at rest.
     static OrvalumeAudioProcessor& withSettings (OrvalumeAudioProcessor& processor, bool rainbowBloom)

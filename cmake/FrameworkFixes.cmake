@@ -91,3 +91,121 @@ quorvane_fix_framework(
     WHY "the VST3 wrapper read a project's private data with a reader that trusts its counts"
     TEST HostedState.DamagedPrivateDataIsIgnoredAndOurBlockStillRestored HostedState.TheBypassSwitchComesBackFromThePrivateData)
 
+
+# JUCE's VST3 wrapper up to 7.0.5 takes the host's Linux run loop only from an editor's frame:
+# until an editor opens, its own message thread looks for messages every millisecond, about a
+# thousand wake-ups a second in an idle host. Later releases also take the run loop the host
+# offers in the context it gives the factory, for as long as an object made with it lives; the
+# three fixes below do the same: registration by run loop (where closing an editor takes back
+# its own registration only: it took back every one of the same loop, and JUCE's hosting gives
+# all editors one loop, so another instance's open editor stopped), the scope that holds it, and
+# the component that holds the scope.
+quorvane_fix_framework(
+    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    FAULTY [[
+    void registerHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+        {
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.insert (runLoop); });
+            updateCurrentMessageThread();
+        }
+    }
+
+    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });
+    }
+]]
+    FIXED [[
+    void registerHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        registerHandlerForRunLoop (getRunLoopFromFrame (plugFrame));
+    }
+
+    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        unregisterHandlerForRunLoop (getRunLoopFromFrame (plugFrame));
+    }
+
+    void registerHandlerForRunLoop (Steinberg::Linux::IRunLoop* runLoop)
+    {
+        if (runLoop == nullptr)
+            return;
+
+        refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.insert (runLoop); });
+        updateCurrentMessageThread();
+    }
+
+    void unregisterHandlerForRunLoop (Steinberg::Linux::IRunLoop* runLoop)
+    {
+        if (runLoop == nullptr)
+            return;
+
+        refreshAttachedEventLoop ([this, runLoop]
+        {
+            const auto it = hostRunLoops.find (runLoop);
+
+            if (it != hostRunLoops.end())
+                hostRunLoops.erase (it);
+        });
+    }
+]]
+    WHY "the VST3 wrapper's event handler took a host's run loop only from an editor's frame, and closing an editor took back every registration of its loop"
+    TEST HostRunLoop.AnIdleInstanceLeavesItsMessagesToTheHostsLoop HostedEditor.AnEditorLivesOnWhenAnotherInstancesEditorCloses
+    UP_TO 7.0.5)
+
+quorvane_fix_framework(
+    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    FAULTY [[
+HostMessageThreadState EventHandler::hostMessageThreadState;
+]]
+    FIXED [[
+HostMessageThreadState EventHandler::hostMessageThreadState;
+
+// The run loop a host context offers, attached for the life of an object made with that context.
+class ScopedRunLoop
+{
+public:
+    explicit ScopedRunLoop (FUnknown* hostContext)
+    {
+        runLoop.loadFrom (hostContext);
+        eventHandler->registerHandlerForRunLoop (runLoop.get());
+    }
+
+    ~ScopedRunLoop()
+    {
+        eventHandler->unregisterHandlerForRunLoop (runLoop.get());
+    }
+
+private:
+    ScopedJuceInitialiser_GUI libraryInitialiser;
+    SharedResourcePointer<MessageThread> messageThread;
+    SharedResourcePointer<EventHandler> eventHandler;
+    VSTComSmartPtr<Steinberg::Linux::IRunLoop> runLoop;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedRunLoop)
+    JUCE_DECLARE_NON_MOVEABLE (ScopedRunLoop)
+};
+]]
+    WHY "the VST3 wrapper could not hold the run loop of a host context for an object's life"
+    TEST HostRunLoop.AnIdleInstanceLeavesItsMessagesToTheHostsLoop
+    UP_TO 7.0.5)
+
+# The component holds the run loop of the context the factory made it with, from the moment its
+# host is known; it is let go after the processor it owns.
+quorvane_fix_framework(
+    FILES juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    FAULTY [[
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
+    LockedVSTComSmartPtr<JuceAudioProcessor> comPluginInstance;
+]]
+    FIXED [[
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
+    ScopedRunLoop scopedRunLoop { host.get() };
+    LockedVSTComSmartPtr<JuceAudioProcessor> comPluginInstance;
+]]
+    WHY "the VST3 wrapper polled for messages every millisecond until an editor opened, though the host offered its run loop"
+    TEST HostRunLoop.AnIdleInstanceLeavesItsMessagesToTheHostsLoop
+    UP_TO 7.0.5)

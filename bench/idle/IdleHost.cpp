@@ -5,6 +5,7 @@
 //
 //   QuorvaneIdleHost BUNDLE|none SECONDS [editor]
 #include "PluginHost.h"
+#include "ThreadFigures.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,46 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <unistd.h>
 
-namespace
-{
-struct ThreadFigures
-{
-    juce::String name;
-    double cpuSeconds = 0.0;
-    long long wakeUps = 0;
-};
-
-juce::String field (const juce::StringArray& lines, const juce::String& key)
-{
-    for (const auto& line : lines)
-        if (line.startsWith (key))
-            return line.fromFirstOccurrenceOf (":", false, false).trim();
-    return {};
-}
-
-// Every thread of this process by its ID: its name, CPU time and context switches so far.
-std::map<int, ThreadFigures> threadsNow()
-{
-    std::map<int, ThreadFigures> threads;
-    const double ticks = static_cast<double> (sysconf (_SC_CLK_TCK));
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        ThreadFigures figures;
-        figures.name = task.getChildFile ("comm").loadFileAsString().trim();
-        // utime and stime are the 14th and 15th fields, after the name in parentheses.
-        const auto stat = juce::StringArray::fromTokens (task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
-        if (stat.size() > 13)
-            figures.cpuSeconds = (stat[11].getDoubleValue() + stat[12].getDoubleValue()) / ticks;
-        const auto status = juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString());
-        figures.wakeUps = field (status, "voluntary_ctxt_switches").getLargeIntValue()
-                        + field (status, "nonvoluntary_ctxt_switches").getLargeIntValue();
-        threads[task.getFileName().getIntValue()] = figures;
-    }
-    return threads;
-}
-} // namespace
+using quorvane::testkit::threadsNow;
+using quorvane::testkit::ThreadFigures;
 
 int main (int argc, char** argv)
 {
@@ -127,7 +91,7 @@ int main (int argc, char** argv)
         const long long threadWakeUps = now.wakeUps - (then != before.end() ? then->second.wakeUps : 0);
         cpu += threadCpu;
         wakeUps += threadWakeUps;
-        std::printf ("%-28s %10.3f %12.1f\n", now.name.toRawUTF8(), 100.0 * threadCpu / elapsed, static_cast<double> (threadWakeUps) / elapsed);
+        std::printf ("%-28s %10.3f %12.1f\n", now.name.c_str(), 100.0 * threadCpu / elapsed, static_cast<double> (threadWakeUps) / elapsed);
     }
     std::printf ("%-28s %10.3f %12.1f   over %.1f s\n", "process", 100.0 * cpu / elapsed, static_cast<double> (wakeUps) / elapsed, elapsed);
 

@@ -4,7 +4,7 @@
 
 // What the editor animates: the level meter with its eight lamps, the eye that follows the
 // macro, and the last output correlation. Plain arithmetic, advanced by real elapsed time so
-// that a slow or irregular timer changes smoothness, not speed.
+// that a slow or irregular refresh changes smoothness, not speed.
 struct EditorAnimation
 {
     static constexpr std::array<float, 8> lampThresholdsDb { -54.0f, -42.0f, -32.0f, -24.0f,

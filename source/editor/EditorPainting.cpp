@@ -49,7 +49,7 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
     still.draw (g, getWidth(), getHeight(), [this, eyeClosedUnderTheLids] (juce::Graphics& once)
                 { paintStillLayers (once, eyeClosedUnderTheLids); });
 
-    // The timer repaints three small areas: a layer that lies wholly outside the area being
+    // The animation repaints three small areas: a layer that lies wholly outside the area being
     // painted is skipped, which changes no pixel.
     const auto needed = [&g] (const juce::Rectangle<int>& area) { return g.clipRegionIntersects (area); };
     if (eyeClosedUnderTheLids && textPlateImage.isValid() && backgroundImage.isValid() && needed (eyeArea))

@@ -112,13 +112,11 @@ OrvalumeAudioProcessorEditor::OrvalumeAudioProcessorEditor (OrvalumeAudioProcess
 
     // A peak gathered while no editor was open is stale.
     audioProcessor.inputPeak.exchange (0.0f);
-    lastTimerMs = juce::Time::getMillisecondCounterHiRes();
-    startTimer (33);
+    lastStepMs = juce::Time::getMillisecondCounterHiRes();
 }
 
 OrvalumeAudioProcessorEditor::~OrvalumeAudioProcessorEditor()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
@@ -141,13 +139,33 @@ void OrvalumeAudioProcessorEditor::resized()
     monoBelowSlider.setBounds (171, 658, 539, 34);
 }
 
-void OrvalumeAudioProcessorEditor::timerCallback()
+void OrvalumeAudioProcessorEditor::onDisplayRefresh()
+{
+    const auto showChange = [] (const auto& attachment)
+    {
+        if (attachment != nullptr)
+            attachment->showParameterChange();
+    };
+    showChange (macroAttachment);
+    showChange (rainbowAttachment);
+    showChange (monoBelowAttachment);
+    for (const auto& attachment : controlAttachments)
+        showChange (attachment);
+
+    // About thirty steps a second, as many as the lamps and the eye need to look smooth, on
+    // displays of 50 to 144 Hz alike: a refresh 25 ms or more after the last step takes the next.
+    constexpr double shortestStepMs = 25.0;
+    if (juce::Time::getMillisecondCounterHiRes() - lastStepMs >= shortestStepMs)
+        stepAnimation();
+}
+
+void OrvalumeAudioProcessorEditor::stepAnimation()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto elapsedSeconds = static_cast<float> ((now - lastTimerMs) * 0.001);
+    const auto elapsedSeconds = static_cast<float> ((now - lastStepMs) * 0.001);
     const auto changed = animation.step (elapsedSeconds, audioProcessor.inputPeak.exchange (0.0f), macroValue->load(),
                                          audioProcessor.outputCorrelation.load (std::memory_order_relaxed));
-    lastTimerMs = now;
+    lastStepMs = now;
 
     // Only what changed is repainted: an editor on a stopped transport with the eye at rest
     // paints nothing at all.

@@ -14,8 +14,7 @@
 #include <atomic>
 #include <memory>
 
-class OrvalumeAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                     public juce::Timer
+class OrvalumeAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit OrvalumeAudioProcessorEditor (OrvalumeAudioProcessor&);
@@ -24,13 +23,19 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The only parts of the window that the timer repaints.
+    // One step of the animation, from what the processor published since the last one: what the
+    // display's refresh runs about thirty times a second.
+    void stepAnimation();
+
+    // The only parts of the window that the animation repaints.
     static constexpr const juce::Rectangle<int>& eyeArea = artwork::eyeArea;
     static constexpr const juce::Rectangle<int>& lampArea = artwork::lampArea;
     static constexpr const juce::Rectangle<int>& indicatorArea = artwork::indicatorArea;
 
 private:
-    void timerCallback() override;
+    // Every refresh of the display: the controls show what another thread changed, and the
+    // animation steps when its time has come.
+    void onDisplayRefresh();
 
     // The layers of the window, bottom to top. The still ones never change and are drawn once,
     // into a picture of the window that every paint copies; the others are drawn over it.
@@ -77,7 +82,12 @@ private:
 
     std::atomic<float>* macroValue = nullptr;
     EditorAnimation animation;
-    double lastTimerMs = 0.0;
+    double lastStepMs = 0.0;
+
+    // The editor keeps no timer of its own: the framework refreshes a window at the display's
+    // rate whether anything changed or not, and the editor's work rides on that refresh instead
+    // of waking the message thread again. Last, so that it stops before anything it reaches goes.
+    juce::VBlankAttachment displayRefresh { this, [this] { onDisplayRefresh(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalumeAudioProcessorEditor)
 };

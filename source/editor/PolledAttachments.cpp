@@ -5,12 +5,10 @@ PolledParameterLink::PolledParameterLink (juce::RangedAudioParameter& p, std::fu
 {
     JUCE_ASSERT_MESSAGE_THREAD
     parameter.addListener (this);
-    startTimerHz (pollsPerSecond);
 }
 
 PolledParameterLink::~PolledParameterLink()
 {
-    stopTimer();
     parameter.removeListener (this);
 }
 
@@ -62,11 +60,6 @@ void PolledParameterLink::showChange()
     const auto value = parameter.getValue();
     if (value != shownValue)
         show (value);
-}
-
-void PolledParameterLink::timerCallback()
-{
-    showChange();
 }
 
 void PolledParameterLink::show (float normalisedValue)

@@ -11,17 +11,13 @@
 // host's audio thread. The framework's attachments answer such a call by posting a message to
 // the message thread, and posting takes the message queue's lock, may grow its array and writes
 // to a pipe, all on the audio thread. These attachments leave other threads' calls unanswered and
-// instead look at the parameter's value from the message thread several times a second. A change
+// instead have their owner look at the parameter's value from the message thread several times a
+// second (the editor does at every refresh of the display). A change
 // made on the message thread itself (a control, the host's editing thread, a restored state)
 // still reaches the control at once, as with the framework's attachments.
-class PolledParameterLink : private juce::AudioProcessorParameter::Listener,
-                            private juce::Timer
+class PolledParameterLink : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // How often a change made on another thread is looked for: often enough that the controls
-    // follow automation as smoothly as a display shows it.
-    static constexpr int pollsPerSecond = 60;
-
     // Made on the message thread. showValue is handed the parameter's plain value when it
     // changes on the message thread, and when a poll finds that it changed on another thread;
     // it runs on the message thread only.
@@ -30,7 +26,7 @@ public:
 
     // Hands showValue the parameter's current value, changed or not.
     void showCurrentValue();
-    // What the link's timer does: hands showValue a value changed on another thread, if any.
+    // What a poll does: hands showValue a value changed on another thread, if any.
     void showChange();
 
     void beginGesture();
@@ -43,7 +39,6 @@ public:
 private:
     void parameterValueChanged (int, float normalisedValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void timerCallback() override;
 
     void show (float normalisedValue);
     bool isNewValueFromControl (float plainValue) const;
@@ -65,8 +60,8 @@ public:
     PolledSliderAttachment (juce::RangedAudioParameter&, juce::Slider&);
     ~PolledSliderAttachment() override;
 
-    // Shows a value the parameter took on another thread; a timer of the attachment's own calls
-    // this several times a second.
+    // Shows a value the parameter took on another thread: the owner's poll, several times a
+    // second, often enough that the control follows automation as smoothly as a display shows it.
     void showParameterChange() { link.showChange(); }
 
 private:
@@ -87,8 +82,8 @@ public:
     PolledButtonAttachment (juce::RangedAudioParameter&, juce::Button&);
     ~PolledButtonAttachment() override;
 
-    // Shows a value the parameter took on another thread; a timer of the attachment's own calls
-    // this several times a second.
+    // Shows a value the parameter took on another thread: the owner's poll, several times a
+    // second, often enough that the control follows automation as smoothly as a display shows it.
     void showParameterChange() { link.showChange(); }
 
 private:

@@ -2,3 +2,11 @@
 #include <pluginterfaces/base/funknown.cpp>
 #include <pluginterfaces/base/coreiids.cpp>
 #include <public.sdk/source/vst/vstinitiids.cpp>
+
+// The Linux run loop's ID, which the SDK leaves to the host to define.
+#include <pluginterfaces/gui/iplugview.h>
+
+namespace Steinberg
+{
+DEF_CLASS_IID (Linux::IRunLoop)
+}

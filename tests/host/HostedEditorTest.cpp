@@ -168,3 +168,84 @@ TEST_F (HostedEditor, OpensAndClosesAgainAndAgainWhileAudioRuns)
     runMessageLoop (100);
     EXPECT_GT (audio.blocksProcessed(), before) << "audio keeps running after the last window closed";
 }
+
+// Two instances' editors on one host run loop, as JUCE's hosting has it: closing one leaves the
+// other's messages running, so its lamps still light when audio comes.
+TEST_F (HostedEditor, AnEditorLivesOnWhenAnotherInstancesEditorCloses)
+{
+    juce::String error;
+    auto other = quorvane::hosting::loadVst3 (bundle, sampleRate, blockSize, error);
+    ASSERT_NE (other, nullptr) << error;
+    auto window = openWindow (*plugin, { 0, 0 });
+    auto otherWindow = openWindow (*other, { 760, 0 });
+    ASSERT_TRUE (window != nullptr && otherWindow != nullptr);
+    runMessageLoop (400);
+    otherWindow.reset();
+    runMessageLoop (200);
+
+    juce::String problem;
+    const auto quiet = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-other-closed-quiet.png"), problem);
+    juce::Image playing;
+    {
+        const AudioThread audio { *plugin };
+        runMessageLoop (600);
+        playing = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-other-closed.png"), problem);
+    }
+    window.reset();
+    ASSERT_TRUE (quiet.isValid() && playing.isValid()) << problem;
+    // The first lamp (window pixels) glows.
+    EXPECT_GT (distance (playing.getPixelAt (118, 328), quiet.getPixelAt (118, 328)), 60);
+}
+
+// A host's transport that plays.
+struct PlayingTransport final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (true);
+        return position;
+    }
+};
+
+// Automation while the transport plays reaches the processor on the audio thread alone (the
+// framework's controller leaves the processor to the audio stream then); the knob shows it by the
+// editor's own look at the parameters, at the display's refresh.
+TEST_F (HostedEditor, AutomationWhileTheTransportPlaysTurnsItsKnob)
+{
+    PlayingTransport transport;
+    plugin->setPlayHead (&transport);
+    auto window = openWindow (*plugin, { 0, 0 });
+    ASSERT_NE (window, nullptr);
+    juce::AudioProcessorParameter* width = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (32).equalsIgnoreCase ("Width"))
+            width = parameter;
+    ASSERT_NE (width, nullptr);
+
+    juce::String problem;
+    juce::Image before, after;
+    {
+        const AudioThread audio { *plugin };
+        runMessageLoop (400);
+        before = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-automation-before.png"), problem);
+        width->setValue (0.1f);
+        runMessageLoop (400);
+        after = captureWindow (*window, screenshotFolder().getChildFile ("hosted-editor-automation.png"), problem);
+    }
+    window.reset();
+    plugin->setPlayHead (nullptr);
+    ASSERT_TRUE (before.isValid() && after.isValid()) << problem;
+
+    // The WIDTH knob and its value box (window pixels) changed; the HARMONICS knob beside it did not.
+    const auto changedPixels = [&] (juce::Rectangle<int> area)
+    {
+        int changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += distance (after.getPixelAt (x, y), before.getPixelAt (x, y)) > 60 ? 1 : 0;
+        return changed;
+    };
+    EXPECT_GT (changedPixels ({ 34, 539, 112, 112 }), 100);
+    EXPECT_EQ (changedPixels ({ 179, 539, 112, 112 }), 0);
+}

@@ -38,8 +38,8 @@ protected:
         return *editor;
     }
 
-    // One animation tick, as the editor's timer runs it.
-    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
+    // One animation tick, as the display's refresh runs it.
+    void tick() { editor->stepAnimation(); }
 
     // The window as it shows on a display of the given pixel scale (2 for a high-density one).
     juce::Image render (float pixelScale = 1.0f) const

@@ -1,4 +1,4 @@
-// What the editor's timer asks to have repainted: nothing while nothing it shows changes, only
+// What the editor's animation asks to have repainted: nothing while nothing it shows changes, only
 // the changed parts while something moves, and always enough that the window is never stale.
 #include "EditorFixture.h"
 #include "EditorRepaints.h"
@@ -102,7 +102,7 @@ TEST_F (EditorRepaints, ATickRepaintsOnlyTheAreaOfWhatChanged)
         ASSERT_TRUE (repaints.take().isEmpty()) << c.what;
 
         setParameter ("orvalume", c.macro);
-        repaints.take(); // the macro knob showing its new value is not the timer's
+        repaints.take(); // the macro knob showing its new value is not the animation's
         processor.inputPeak.store (c.peak);
         processor.outputCorrelation.store (c.correlation);
         tick();
