@@ -37,31 +37,27 @@ HWY_INLINE void outputShaping (ChainSignals& signals)
 }
 
 // The side's last steps, from `from` on: the residue's DC blocker, the sums of everything the
-// effect amount adds, the side trim and the bass mono's high-pass. The two filters look back in
-// time and run sample after sample, with their states in registers meanwhile (the arrays could
-// alias them otherwise); the sums between them run in vectors.
+// effect amount adds, the side trim and the bass mono's high-pass, in the order the side has
+// always been rounded in. The two filters look back in time and run sample after sample, in one
+// loop with their states in registers (the arrays could alias them otherwise): the processor
+// then overlaps their three feedback paths instead of waiting for each in turn.
 HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& signals, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
-    for (size_t i = from; i < to; ++i)
-        signals.residue[i] = residue.process (signals.residueCurve[i]);
-    residueStage = residue;
-
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
-        const Vec withResidue = load (signals.weightedSide, i) + load (signals.residueScale, i) * load (signals.residue, i) * load (signals.controls.harmonics, i);
-        store ((withResidue + load (signals.shimmer, i) + load (signals.depthTerm, i) + load (signals.bloomTerm, i)) * load (signals.sideTrim, i),
-               signals.trimmedSide, i);
-    });
-
     BassMono bassMono = bassMonoStage;
     for (size_t i = from; i < to; ++i)
     {
-        signals.bassMonoHighpassed[i] = bassMono.process (signals.trimmedSide[i], signals.controls.monoCoefficient[i]);
+        const float blocked = residue.process (signals.residueCurve[i]);
+        signals.residue[i] = blocked;
+        const float withResidue = signals.weightedSide[i] + signals.residueScale[i] * blocked * signals.controls.harmonics[i];
+        const float side = (withResidue + signals.shimmer[i] + signals.depthTerm[i] + signals.bloomTerm[i]) * signals.sideTrim[i];
+        signals.trimmedSide[i] = side;
+        signals.bassMonoHighpassed[i] = bassMono.process (side, signals.controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
         signals.bassMonoFirst[i] = bassState.first;
         signals.bassMonoSecond[i] = bassState.second;
     }
+    residueStage = residue;
     bassMonoStage = bassMono;
 }
 
