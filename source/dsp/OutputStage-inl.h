@@ -90,6 +90,8 @@ HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals
 // reached the cache (read at once, the vector would wait for the single writes to get there).
 HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
 {
+    // -11 dBFS is 0.2818: an envelope below 0.28 is below it whatever the logarithm rounds to.
+    constexpr float belowThreshold = 0.28f;
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
@@ -99,9 +101,17 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correl
     {
         followOutputLevel (peak, signals, i + lanes(), from, to);
 
-        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (signals.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
-        const Vec reductionDb = stdMin (over, splat (0.85f));
-        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (signals.drive, i) * load (signals.controls.glue, i) / splat (20.0f));
+        // Below the threshold, or with the glue or the drive at 0, the gain is 1 exactly: the
+        // logarithm and the power are then left out.
+        const Vec envelope = load (signals.glueEnvelope, i);
+        const Vec drive = load (signals.drive, i), glueControl = load (signals.controls.glue, i);
+        Vec gain = splat (1.0f);
+        if (! hn::AllTrue (Samples(), hn::Or (hn::Lt (envelope, splat (belowThreshold)), hn::Eq (drive * glueControl, splat (0.0f)))))
+        {
+            const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (envelope + splat (1e-7f)) + splat (11.0f));
+            const Vec reductionDb = stdMin (over, splat (0.85f));
+            gain = pow10OfSmall (hn::Neg (reductionDb) * drive * glueControl / splat (20.0f));
+        }
         const Vec mid = load (signals.mid, i);
         const Vec side = load (signals.finalSide, i);
         const Vec blend = load (signals.saturationBlend, i);
