@@ -84,10 +84,12 @@ HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
 // 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
-// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector runs a
-// vector ahead of the gains: the processor then overlaps its loop with the gains of the vector
-// before, and the envelopes it writes one by one are read as a vector only once they have
-// reached the cache (read at once, the vector would wait for the single writes to get there).
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The loop is staggered: the
+// glue's detector runs a vector ahead of the gains and the saturation a vector behind them. The
+// processor then overlaps the detector's loop and each vector's long path through the gain, the
+// two tanh and their divisions with the work of the neighbouring vectors, and the envelopes the
+// detector writes one by one are read as a vector only once they have reached the cache (read at
+// once, the vector would wait for the single writes to get there).
 HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
 {
     // -11 dBFS is 0.2818: an envelope below 0.28 is below it whatever the logarithm rounds to.
@@ -95,8 +97,24 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correl
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
+    const auto saturateAt = [&] (size_t i, Vec gain) HWY_ATTR
+    {
+        const Vec mid = load (signals.mid, i);
+        const Vec side = load (signals.finalSide, i);
+        const Vec blend = load (signals.saturationBlend, i);
+        const Vec left = saturate (gain * (mid + side), blend);
+        const Vec right = saturate (gain * (mid - side), blend);
+        store (left, signals.outLeft, i);
+        store (right, signals.outRight, i);
+        store (share * left * left, signals.leftPowerTerm, i);
+        store (share * right * right, signals.rightPowerTerm, i);
+        store (share * left * right, signals.crossPowerTerm, i);
+    };
+
     EnvelopeFollower peak = glue.peak;
-    followOutputLevel (peak, signals, from - from % lanes(), from, to);
+    const size_t first = from - from % lanes();
+    followOutputLevel (peak, signals, first, from, to);
+    Vec pendingGain = splat (1.0f);
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
         followOutputLevel (peak, signals, i + lanes(), from, to);
@@ -112,17 +130,11 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correl
             const Vec reductionDb = stdMin (over, splat (0.85f));
             gain = pow10OfSmall (hn::Neg (reductionDb) * drive * glueControl / splat (20.0f));
         }
-        const Vec mid = load (signals.mid, i);
-        const Vec side = load (signals.finalSide, i);
-        const Vec blend = load (signals.saturationBlend, i);
-        const Vec left = saturate (gain * (mid + side), blend);
-        const Vec right = saturate (gain * (mid - side), blend);
-        store (left, signals.outLeft, i);
-        store (right, signals.outRight, i);
-        store (share * left * left, signals.leftPowerTerm, i);
-        store (share * right * right, signals.rightPowerTerm, i);
-        store (share * left * right, signals.crossPowerTerm, i);
+        if (i > first)
+            saturateAt (i - lanes(), pendingGain);
+        pendingGain = gain;
     });
+    saturateAt ((to - 1) - (to - 1) % lanes(), pendingGain);
     glue.peak = peak;
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
