@@ -37,31 +37,27 @@ HWY_INLINE void outputShaping (ChainSignals& signals)
 }
 
 // The side's last steps, from `from` on: the residue's DC blocker, the sums of everything the
-// effect amount adds, the side trim and the bass mono's high-pass. The two filters look back in
-// time and run sample after sample, with their states in registers meanwhile (the arrays could
-// alias them otherwise); the sums between them run in vectors.
+// effect amount adds, the side trim and the bass mono's high-pass, in the order the side has
+// always been rounded in. The two filters look back in time and run sample after sample, in one
+// loop with their states in registers (the arrays could alias them otherwise): the processor
+// then overlaps their three feedback paths instead of waiting for each in turn.
 HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& signals, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
-    for (size_t i = from; i < to; ++i)
-        signals.residue[i] = residue.process (signals.residueCurve[i]);
-    residueStage = residue;
-
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
-        const Vec withResidue = load (signals.weightedSide, i) + load (signals.residueScale, i) * load (signals.residue, i) * load (signals.controls.harmonics, i);
-        store ((withResidue + load (signals.shimmer, i) + load (signals.depthTerm, i) + load (signals.bloomTerm, i)) * load (signals.sideTrim, i),
-               signals.trimmedSide, i);
-    });
-
     BassMono bassMono = bassMonoStage;
     for (size_t i = from; i < to; ++i)
     {
-        signals.bassMonoHighpassed[i] = bassMono.process (signals.trimmedSide[i], signals.controls.monoCoefficient[i]);
+        const float blocked = residue.process (signals.residueCurve[i]);
+        signals.residue[i] = blocked;
+        const float withResidue = signals.weightedSide[i] + signals.residueScale[i] * blocked * signals.controls.harmonics[i];
+        const float side = (withResidue + signals.shimmer[i] + signals.depthTerm[i] + signals.bloomTerm[i]) * signals.sideTrim[i];
+        signals.trimmedSide[i] = side;
+        signals.bassMonoHighpassed[i] = bassMono.process (side, signals.controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
         signals.bassMonoFirst[i] = bassState.first;
         signals.bassMonoSecond[i] = bassState.second;
     }
+    residueStage = residue;
     bassMonoStage = bassMono;
 }
 
@@ -88,24 +84,21 @@ HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
 // 0.85 dB, scaled by the drive and the glue control, with no make-up gain. The saturation blends
-// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The glue's detector runs a
-// vector ahead of the gains: the processor then overlaps its loop with the gains of the vector
-// before, and the envelopes it writes one by one are read as a vector only once they have
-// reached the cache (read at once, the vector would wait for the single writes to get there).
+// in tanh (1.035 x) / tanh (1.035), which keeps -1, 0 and 1 in place. The loop is staggered: the
+// glue's detector runs a vector ahead of the gains and the saturation a vector behind them. The
+// processor then overlaps the detector's loop and each vector's long path through the gain, the
+// two tanh and their divisions with the work of the neighbouring vectors, and the envelopes the
+// detector writes one by one are read as a vector only once they have reached the cache (read at
+// once, the vector would wait for the single writes to get there).
 HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
 {
+    // -11 dBFS is 0.2818: an envelope below 0.28 is below it whatever the logarithm rounds to.
+    constexpr float belowThreshold = 0.28f;
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
-    EnvelopeFollower peak = glue.peak;
-    followOutputLevel (peak, signals, from - from % lanes(), from, to);
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    const auto saturateAt = [&] (size_t i, Vec gain) HWY_ATTR
     {
-        followOutputLevel (peak, signals, i + lanes(), from, to);
-
-        const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (load (signals.glueEnvelope, i) + splat (1e-7f)) + splat (11.0f));
-        const Vec reductionDb = stdMin (over, splat (0.85f));
-        const Vec gain = pow10OfSmall (hn::Neg (reductionDb) * load (signals.drive, i) * load (signals.controls.glue, i) / splat (20.0f));
         const Vec mid = load (signals.mid, i);
         const Vec side = load (signals.finalSide, i);
         const Vec blend = load (signals.saturationBlend, i);
@@ -116,7 +109,32 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correl
         store (share * left * left, signals.leftPowerTerm, i);
         store (share * right * right, signals.rightPowerTerm, i);
         store (share * left * right, signals.crossPowerTerm, i);
+    };
+
+    EnvelopeFollower peak = glue.peak;
+    const size_t first = from - from % lanes();
+    followOutputLevel (peak, signals, first, from, to);
+    Vec pendingGain = splat (1.0f);
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR
+    {
+        followOutputLevel (peak, signals, i + lanes(), from, to);
+
+        // Below the threshold, or with the glue or the drive at 0, the gain is 1 exactly: the
+        // logarithm and the power are then left out.
+        const Vec envelope = load (signals.glueEnvelope, i);
+        const Vec drive = load (signals.drive, i), glueControl = load (signals.controls.glue, i);
+        Vec gain = splat (1.0f);
+        if (! hn::AllTrue (Samples(), hn::Or (hn::Lt (envelope, splat (belowThreshold)), hn::Eq (drive * glueControl, splat (0.0f)))))
+        {
+            const Vec over = splat (0.065f) * stdMax (splat (0.0f), splat (20.0f) * log10 (envelope + splat (1e-7f)) + splat (11.0f));
+            const Vec reductionDb = stdMin (over, splat (0.85f));
+            gain = pow10OfSmall (hn::Neg (reductionDb) * drive * glueControl / splat (20.0f));
+        }
+        if (i > first)
+            saturateAt (i - lanes(), pendingGain);
+        pendingGain = gain;
     });
+    saturateAt ((to - 1) - (to - 1) % lanes(), pendingGain);
     glue.peak = peak;
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE

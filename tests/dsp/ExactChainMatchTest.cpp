@@ -116,6 +116,7 @@ TEST_P (ExactChainMatch, WithinAMillionthOfFullScale)
     EXPECT_LE (difference.correlation, 1e-5f);
     EXPECT_EQ (difference.peaksDiffering, 0u);
     RecordProperty ("largest_difference", figure (difference.output));
+    RecordProperty ("corr_difference", figure (difference.correlation));
 }
 
 INSTANTIATE_TEST_SUITE_P (
