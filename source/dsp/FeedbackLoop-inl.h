@@ -63,9 +63,9 @@ public:
             // its correlation implies from there on are right at firstWrong and close after it.
             for (size_t i = firstWrong; i < count; ++i)
             {
-                signals.phaseSafetyTarget[i] = signals.impliedTarget[i];
-                signals.phaseSafetyGain[i] = signals.impliedGain[i];
-                signals.correlationGate[i] = signals.impliedGate[i];
+                signals.gains.phaseSafetyTarget[i] = signals.impliedTarget[i];
+                signals.gains.phaseSafetyGain[i] = signals.impliedGain[i];
+                signals.gains.correlationGate[i] = signals.impliedGate[i];
             }
             start = firstWrong;
         }
@@ -78,31 +78,34 @@ private:
         const Vec correlation = splat (correlationBefore.samples[0]);
         const float target = hn::GetLane (phaseSafetyTarget (correlation));
         const float gate = hn::GetLane (correlationGate (correlation));
-        std::fill_n (signals.phaseSafetyTarget.data(), count, target);
-        std::fill_n (signals.correlationGate.data(), count, gate);
+        std::fill_n (signals.gains.phaseSafetyTarget.data(), count, target);
+        std::fill_n (signals.gains.correlationGate.data(), count, gate);
 
         // Usually the gain has long come to rest at its target: then it stays there.
         PhaseSafetyGain next = stages.phaseSafety;
         if (moveToward (next, target) == stages.phaseSafety.gain)
-            std::fill_n (signals.phaseSafetyGain.data(), count, next.gain);
+            std::fill_n (signals.gains.phaseSafetyGain.data(), count, next.gain);
         else
-            traceGainToward (stages.phaseSafety, target, signals.phaseSafetyGain.data(), 0, count);
+            traceGainToward (stages.phaseSafety, target, signals.gains.phaseSafetyGain.data(), 0, count);
     }
 
     // The output and its correlation from `start` on, with the gains as guessed.
     void runFrom (size_t start)
     {
-        weighSide (signals, start, count);
-        finishSide (stages.residue, stages.bassMono, signals, start, count);
-        returnToLeftAndRight (signals, start, count);
-        glueAndSaturate (stages.glue, signals, stages.correlation.take, start, count);
+        // Each step is handed what it reads and the struct it writes; `signals` passed whole
+        // binds to the input pass's struct its signature names.
+        weighSide (signals.controls, signals, signals, signals, signals, signals, signals, signals.gains, signals.sideTerms, start, count);
+        finishSide (stages.residue, stages.bassMono, signals.sideTerms, signals.controls, signals.shaping.sideTrim, signals.finishedSide, start, count);
+        returnToLeftAndRight (signals.mid, signals.finishedSide, signals.shaping.monoMix, signals.returnedSide, start, count);
+        glueAndSaturate (stages.glue, signals.mid, signals.returnedSide, signals.drive, signals.controls.glue, signals.shaping.saturationBlend,
+                         stages.correlation.take, signals.output, start, count);
 
         OutputCorrelation averages = stages.correlation;
         for (size_t i = start; i < count; ++i)
         {
-            averages.leftPower = averages.keep * averages.leftPower + signals.leftPowerTerm[i];
-            averages.rightPower = averages.keep * averages.rightPower + signals.rightPowerTerm[i];
-            averages.crossPower = averages.keep * averages.crossPower + signals.crossPowerTerm[i];
+            averages.leftPower = averages.keep * averages.leftPower + signals.output.leftPowerTerm[i];
+            averages.rightPower = averages.keep * averages.rightPower + signals.output.rightPowerTerm[i];
+            averages.crossPower = averages.keep * averages.crossPower + signals.output.crossPowerTerm[i];
             signals.leftPower[i] = averages.leftPower;
             signals.rightPower[i] = averages.rightPower;
             signals.crossPower[i] = averages.crossPower;
@@ -131,13 +134,13 @@ private:
         // Up to the first target that differs the gains are the guessed ones; from there on
         // they are traced.
         const size_t firstOtherTarget = firstWhere (start, count, [&] (size_t i) HWY_ATTR
-        { return hn::Ne (load (signals.phaseSafetyTarget, i), load (signals.impliedTarget, i)); });
-        std::copy (signals.phaseSafetyGain.data() + start, signals.phaseSafetyGain.data() + firstOtherTarget, signals.impliedGain.data() + start);
+        { return hn::Ne (load (signals.gains.phaseSafetyTarget, i), load (signals.impliedTarget, i)); });
+        std::copy (signals.gains.phaseSafetyGain.data() + start, signals.gains.phaseSafetyGain.data() + firstOtherTarget, signals.impliedGain.data() + start);
         if (firstOtherTarget < count)
         {
             PhaseSafetyGain from = stages.phaseSafety;
             if (firstOtherTarget > start)
-                from.gain = signals.phaseSafetyGain[firstOtherTarget - 1];
+                from.gain = signals.gains.phaseSafetyGain[firstOtherTarget - 1];
             traceGain (from, signals.impliedTarget.data(), signals.impliedGain.data(), firstOtherTarget, count);
         }
 
@@ -146,8 +149,8 @@ private:
         {
             const Mask bloomOpen = hn::Ne (load (signals.bloomGainBeforeCorrelation, i), zero);
             const Mask gainMatters = hn::Or (hn::Ne (load (signals.levelTimesDrive, i), zero), bloomOpen);
-            const Mask wrongGain = hn::Ne (load (signals.phaseSafetyGain, i), load (signals.impliedGain, i));
-            const Mask wrongGate = hn::Ne (load (signals.correlationGate, i), load (signals.impliedGate, i));
+            const Mask wrongGain = hn::Ne (load (signals.gains.phaseSafetyGain, i), load (signals.impliedGain, i));
+            const Mask wrongGate = hn::Ne (load (signals.gains.correlationGate, i), load (signals.impliedGate, i));
             return hn::Or (hn::And (gainMatters, wrongGain), hn::And (bloomOpen, wrongGate));
         });
     }
@@ -158,7 +161,7 @@ private:
         return firstWhere (start, count, [&] (size_t i) HWY_ATTR
         {
             const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i + 1);
-            return hn::Not (hn::And (hn::And (hn::IsFinite (load (signals.outLeft, i)), hn::IsFinite (load (signals.outRight, i))),
+            return hn::Not (hn::And (hn::And (hn::IsFinite (load (signals.output.outLeft, i)), hn::IsFinite (load (signals.output.outRight, i))),
                                      hn::IsFinite (correlation)));
         });
     }
@@ -166,9 +169,9 @@ private:
     // The loop's state as it stood right after sample `last`.
     void keepStateAfter (size_t last)
     {
-        stages.residue.rewind (signals.residueCurve[last], signals.residue[last]);
-        stages.bassMono.rewind ({ signals.bassMonoFirst[last], signals.bassMonoSecond[last] });
-        stages.glue.peak.envelope = signals.glueEnvelope[last];
+        stages.residue.rewind (signals.sideTerms.residueCurve[last], signals.finishedSide.residue[last]);
+        stages.bassMono.rewind ({ signals.finishedSide.bassMonoFirst[last], signals.finishedSide.bassMonoSecond[last] });
+        stages.glue.peak.envelope = signals.output.glueEnvelope[last];
         stages.correlation.leftPower = signals.leftPower[last];
         stages.correlation.rightPower = signals.rightPower[last];
         stages.correlation.crossPower = signals.crossPower[last];

@@ -8,8 +8,13 @@
   #define QUORVANE_DSP_OUTPUT_STAGE_INL_H_
  #endif
 
+ #include "BassMono.h"
+ #include "ChunkSignal.h"
+ #include "ControlSmoothing.h"
  #include "FilterSteps-inl.h"
- #include "SoundstageChain.h"
+ #include "Glue.h"
+ #include "HarmonicResidue.h"
+ #include "OutputPassSignals.h"
  #include "VectorMath-inl.h"
 
  #include <algorithm>
@@ -24,15 +29,15 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // crossover set it is always fully in. The saturation blend is 5.5 % of the drive: at full
 // macro it lifts quiet material by 0.16 dB (the curve's slope at 0 is 1.035 / tanh 1.035 =
 // 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
-HWY_INLINE void outputShaping (ChainSignals& signals)
+HWY_INLINE void outputShaping (const MacroSignals& macro, const ChunkSignal& monoFlag, OutputShapingSignals& out)
 {
     forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
     {
-        const Vec drive = load (signals.drive, i);
-        const Vec ease = load (signals.macroEase, i);
-        store (splat (1.0f) - splat (0.01f) * drive, signals.sideTrim, i);
-        store (ease + (splat (1.0f) - ease) * load (signals.controls.monoFlag, i), signals.monoMix, i);
-        store (splat (saturationBlendPerDrive) * drive, signals.saturationBlend, i);
+        const Vec drive = load (macro.drive, i);
+        const Vec ease = load (macro.macroEase, i);
+        store (splat (1.0f) - splat (0.01f) * drive, out.sideTrim, i);
+        store (ease + (splat (1.0f) - ease) * load (monoFlag, i), out.monoMix, i);
+        store (splat (saturationBlendPerDrive) * drive, out.saturationBlend, i);
     });
 }
 
@@ -41,21 +46,22 @@ HWY_INLINE void outputShaping (ChainSignals& signals)
 // always been rounded in. The two filters look back in time and run sample after sample, in one
 // loop with their states in registers (the arrays could alias them otherwise): the processor
 // then overlaps their three feedback paths instead of waiting for each in turn.
-HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, ChainSignals& signals, size_t from, size_t to)
+HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoStage, const SideTermSignals& terms, const ControlSignals& controls,
+                            const ChunkSignal& sideTrim, FinishedSideSignals& out, size_t from, size_t to)
 {
     HarmonicResidue residue = residueStage;
     BassMono bassMono = bassMonoStage;
     for (size_t i = from; i < to; ++i)
     {
-        const float blocked = residue.process (signals.residueCurve[i]);
-        signals.residue[i] = blocked;
-        const float withResidue = signals.weightedSide[i] + signals.residueScale[i] * blocked * signals.controls.harmonics[i];
-        const float side = (withResidue + signals.shimmer[i] + signals.depthTerm[i] + signals.bloomTerm[i]) * signals.sideTrim[i];
-        signals.trimmedSide[i] = side;
-        signals.bassMonoHighpassed[i] = bassMono.process (side, signals.controls.monoCoefficient[i]);
+        const float blocked = residue.process (terms.residueCurve[i]);
+        out.residue[i] = blocked;
+        const float withResidue = terms.weightedSide[i] + terms.residueScale[i] * blocked * controls.harmonics[i];
+        const float side = (withResidue + terms.shimmer[i] + terms.depthTerm[i] + terms.bloomTerm[i]) * sideTrim[i];
+        out.trimmedSide[i] = side;
+        out.bassMonoHighpassed[i] = bassMono.process (side, controls.monoCoefficient[i]);
         const auto bassState = bassMono.getState();
-        signals.bassMonoFirst[i] = bassState.first;
-        signals.bassMonoSecond[i] = bassState.second;
+        out.bassMonoFirst[i] = bassState.first;
+        out.bassMonoSecond[i] = bassState.second;
     }
     residueStage = residue;
     bassMonoStage = bassMono;
@@ -63,23 +69,24 @@ HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoSta
 
 // The bass mono blended in, back to left and right, and the level the glue's detector sees: the
 // louder channel.
-HWY_INLINE void returnToLeftAndRight (ChainSignals& signals, size_t from, size_t to)
+HWY_INLINE void returnToLeftAndRight (const ChunkSignal& midSignal, const FinishedSideSignals& finished, const ChunkSignal& monoMix,
+                                      ReturnedSideSignals& out, size_t from, size_t to)
 {
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec side = load (signals.trimmedSide, i);
-        const Vec finalSide = side + load (signals.monoMix, i) * (load (signals.bassMonoHighpassed, i) - side);
-        store (finalSide, signals.finalSide, i);
-        const Vec mid = load (signals.mid, i);
-        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), signals.outputLevel, i);
+        const Vec side = load (finished.trimmedSide, i);
+        const Vec finalSide = side + load (monoMix, i) * (load (finished.bassMonoHighpassed, i) - side);
+        store (finalSide, out.finalSide, i);
+        const Vec mid = load (midSignal, i);
+        store (stdMax (hn::Abs (mid + finalSide), hn::Abs (mid - finalSide)), out.outputLevel, i);
     });
 }
 
 // The glue's detector over the samples of [from, to) in the vector at i.
-HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals, size_t i, size_t from, size_t to)
+HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, const ChunkSignal& outputLevel, ChunkSignal& envelope, size_t i, size_t from, size_t to)
 {
     for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
-        signals.glueEnvelope[j] = follow (peak, signals.outputLevel[j]);
+        envelope[j] = follow (peak, outputLevel[j]);
 }
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
@@ -90,7 +97,9 @@ HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, ChainSignals& signals
 // two tanh and their divisions with the work of the neighbouring vectors, and the envelopes the
 // detector writes one by one are read as a vector only once they have reached the cache (read at
 // once, the vector would wait for the single writes to get there).
-HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correlationShare, size_t from, size_t to)
+HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const ReturnedSideSignals& returned, const ChunkSignal& driveSignal,
+                                 const ChunkSignal& glueControlSignal, const ChunkSignal& saturationBlend, float correlationShare,
+                                 OutputSignals& out, size_t from, size_t to)
 {
     // -11 dBFS is 0.2818: an envelope below 0.28 is below it whatever the logarithm rounds to.
     constexpr float belowThreshold = 0.28f;
@@ -99,30 +108,30 @@ HWY_INLINE void glueAndSaturate (Glue& glue, ChainSignals& signals, float correl
     const Vec share = splat (correlationShare);
     const auto saturateAt = [&] (size_t i, Vec gain) HWY_ATTR
     {
-        const Vec mid = load (signals.mid, i);
-        const Vec side = load (signals.finalSide, i);
-        const Vec blend = load (signals.saturationBlend, i);
+        const Vec mid = load (midSignal, i);
+        const Vec side = load (returned.finalSide, i);
+        const Vec blend = load (saturationBlend, i);
         const Vec left = saturate (gain * (mid + side), blend);
         const Vec right = saturate (gain * (mid - side), blend);
-        store (left, signals.outLeft, i);
-        store (right, signals.outRight, i);
-        store (share * left * left, signals.leftPowerTerm, i);
-        store (share * right * right, signals.rightPowerTerm, i);
-        store (share * left * right, signals.crossPowerTerm, i);
+        store (left, out.outLeft, i);
+        store (right, out.outRight, i);
+        store (share * left * left, out.leftPowerTerm, i);
+        store (share * right * right, out.rightPowerTerm, i);
+        store (share * left * right, out.crossPowerTerm, i);
     };
 
     EnvelopeFollower peak = glue.peak;
     const size_t first = from - from % lanes();
-    followOutputLevel (peak, signals, first, from, to);
+    followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, first, from, to);
     Vec pendingGain = splat (1.0f);
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        followOutputLevel (peak, signals, i + lanes(), from, to);
+        followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, i + lanes(), from, to);
 
         // Below the threshold, or with the glue or the drive at 0, the gain is 1 exactly: the
         // logarithm and the power are then left out.
-        const Vec envelope = load (signals.glueEnvelope, i);
-        const Vec drive = load (signals.drive, i), glueControl = load (signals.controls.glue, i);
+        const Vec envelope = load (out.glueEnvelope, i);
+        const Vec drive = load (driveSignal, i), glueControl = load (glueControlSignal, i);
         Vec gain = splat (1.0f);
         if (! hn::AllTrue (Samples(), hn::Or (hn::Lt (envelope, splat (belowThreshold)), hn::Eq (drive * glueControl, splat (0.0f)))))
         {

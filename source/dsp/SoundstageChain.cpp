@@ -178,7 +178,7 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     if (controlsMoved)
     {
         macroCurves (signals.controls, signals);
-        outputShaping (signals);
+        outputShaping (signals, signals.controls.monoFlag, signals.shaping);
     }
     runBandSplits (stages, signals, count);
     lfoWaves (signals, count);
@@ -193,8 +193,8 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     matchBloom (signals.envelopes, signals, count);
 
     const size_t firstBroken = FeedbackLoop (stages, signals, count).close();
-    std::copy (signals.outLeft.data(), signals.outLeft.data() + firstBroken, left);
-    std::copy (signals.outRight.data(), signals.outRight.data() + firstBroken, right);
+    std::copy (signals.output.outLeft.data(), signals.output.outLeft.data() + firstBroken, left);
+    std::copy (signals.output.outRight.data(), signals.output.outRight.data() + firstBroken, right);
     if (firstBroken == count)
         return count;
 

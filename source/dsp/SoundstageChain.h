@@ -27,6 +27,7 @@
 #include "MicroDelay.h"
 #include "MidBands.h"
 #include "OutputCorrelation.h"
+#include "OutputPassSignals.h"
 #include "ParameterSnapshot.h"
 #include "Parameters.h"
 #include "PhaseSafetyGain.h"
@@ -96,8 +97,8 @@ struct InputSignals
 };
 
 // The signals between the stages over one chunk. Each stage before the feedback loop writes
-// only its own (the bases) and is handed the others it reads; the output pass and the loop
-// see them all.
+// only its own (the bases) and is handed the others it reads; so is each step of the output
+// pass (OutputPassSignals.h). The loop itself sees them all.
 struct ChainSignals : InputSignals,
                       MacroSignals,
                       SideBandSignals,
@@ -111,15 +112,15 @@ struct ChainSignals : InputSignals,
     ControlSignals controls;
     FollowerEnvelopes envelopes;
 
-    // What the macro does to the last stages (outputShaping).
-    ChunkSignal sideTrim, monoMix, saturationBlend;
+    OutputShapingSignals shaping;
+    LoopGainSignals gains;
+    SideTermSignals sideTerms;
+    FinishedSideSignals finishedSide;
+    ReturnedSideSignals returnedSide;
+    OutputSignals output;
 
-    // The feedback loop: the gains it was run with, what they made, and the gains that implies.
-    ChunkSignal phaseSafetyTarget, phaseSafetyGain, correlationGate;
-    ChunkSignal weightedSide, residueCurve, residueScale, shimmer, depthTerm, bloomTerm;
-    ChunkSignal residue, trimmedSide, bassMonoFirst, bassMonoSecond, bassMonoHighpassed, finalSide, outputLevel, glueEnvelope;
-    ChunkSignal outLeft, outRight;
-    ChunkSignal leftPowerTerm, rightPowerTerm, crossPowerTerm, leftPower, rightPower, crossPower;
+    // The feedback loop's own: the correlation's averages and the gains they imply.
+    ChunkSignal leftPower, rightPower, crossPower;
     ChunkSignal impliedTarget, impliedGain, impliedGate;
 };
 

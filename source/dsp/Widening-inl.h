@@ -9,8 +9,15 @@
   #define QUORVANE_DSP_WIDENING_INL_H_
  #endif
 
+ #include "BloomGates.h"
+ #include "ControlSmoothing.h"
+ #include "Depth.h"
  #include "HarmonicResidue-inl.h"
- #include "SoundstageChain.h"
+ #include "LevelCompensation.h"
+ #include "MicroDelay.h"
+ #include "OutputPassSignals.h"
+ #include "RainbowBloom.h"
+ #include "SideBands.h"
  #include "VectorMath-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -20,28 +27,30 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // biased, slope-normalised tanh of it minus the straight line: only the distortion products,
 // even and odd, which the DC blocker then rids of the bias's offset. Also what the effect amount
 // adds to the side besides: the micro delay's shimmer, the depth term and the bloom.
-HWY_INLINE void weighSide (ChainSignals& signals, size_t from, size_t to)
+HWY_INLINE void weighSide (const ControlSignals& controls, const SideBandSignals& bands, const LevelSignals& level,
+                           const MicroDelaySignals& delay, const DepthSignals& depth, const BloomSignals& bloom,
+                           const GateSignals& gating, const LoopGainSignals& gains, SideTermSignals& out, size_t from, size_t to)
 {
     const ResidueCurve curve = residueCurve();
     forEachVector (from, to, [&] (size_t i) HWY_ATTR
     {
-        const Vec gain = load (signals.phaseSafetyGain, i);
-        const Vec amount = load (signals.levelTimesDrive, i) * gain;
-        const Vec width = load (signals.controls.width, i);
+        const Vec gain = load (gains.phaseSafetyGain, i);
+        const Vec amount = load (level.levelTimesDrive, i) * gain;
+        const Vec width = load (controls.width, i);
         const auto weight = [&] (float share) HWY_ATTR { return splat (1.0f) + splat (share) * amount * width; };
-        const Vec weighted = load (signals.sideBands[0], i) + load (signals.sideBands[1], i) * weight (0.18f)
-                           + load (signals.sideBands[2], i) * weight (0.75f) + load (signals.sideBands[3], i) * weight (1.45f)
-                           + load (signals.sideBands[4], i) * weight (0.8f);
-        store (weighted, signals.weightedSide, i);
+        const Vec weighted = load (bands.sideBands[0], i) + load (bands.sideBands[1], i) * weight (0.18f)
+                           + load (bands.sideBands[2], i) * weight (0.75f) + load (bands.sideBands[3], i) * weight (1.45f)
+                           + load (bands.sideBands[4], i) * weight (0.8f);
+        store (weighted, out.weightedSide, i);
         store ((tanh (splat (1.12f) * weighted + splat (0.075f)) - curve.offset) / curve.slope - weighted,
-               signals.residueCurve, i);
-        store (splat (0.024f) * amount, signals.residueScale, i);
-        store (splat (0.03f) * amount * load (signals.delayDifference, i) * load (signals.controls.microDelay, i), signals.shimmer, i);
-        store ((load (signals.presenceShifted, i) - load (signals.presence, i)) * (splat (0.028f) * amount) * load (signals.controls.depth, i),
-               signals.depthTerm, i);
-        const Vec bloomGain = load (signals.bloomGainBeforeCorrelation, i) * smoothstep (load (signals.correlationGate, i));
-        const Vec bloomScale = gain * bloomGain * load (signals.transientDuck, i);
-        store (load (signals.matchedBloom, i) * bloomScale * load (signals.controls.rainbowAmount, i), signals.bloomTerm, i);
+               out.residueCurve, i);
+        store (splat (0.024f) * amount, out.residueScale, i);
+        store (splat (0.03f) * amount * load (delay.delayDifference, i) * load (controls.microDelay, i), out.shimmer, i);
+        store ((load (depth.presenceShifted, i) - load (bands.presence, i)) * (splat (0.028f) * amount) * load (controls.depth, i),
+               out.depthTerm, i);
+        const Vec bloomGain = load (gating.bloomGainBeforeCorrelation, i) * smoothstep (load (gains.correlationGate, i));
+        const Vec bloomScale = gain * bloomGain * load (gating.transientDuck, i);
+        store (load (bloom.matchedBloom, i) * bloomScale * load (controls.rainbowAmount, i), out.bloomTerm, i);
     });
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
