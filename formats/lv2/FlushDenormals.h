@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
-#include <immintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace quorvane::lv2
@@ -13,6 +13,8 @@ namespace quorvane::lv2
 class FlushDenormals
 {
 public:
+    // Kept by hand: the formatter would spread these one-line bodies and the assembly's operands.
+    // clang-format off
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
     FlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
     ~FlushDenormals() { _mm_setcsr (saved); }
@@ -34,6 +36,7 @@ private:
 #else
     FlushDenormals() noexcept {}
 #endif
+    // clang-format on
 
     FlushDenormals (const FlushDenormals&) = delete;
     FlushDenormals& operator= (const FlushDenormals&) = delete;
