@@ -32,7 +32,7 @@ struct Parameter
     bool toggle; // on at 0.5 and above; the range and step are then 0, 1, 1
     const char* label;
     Texts texts;
-    float dsp::ParameterSnapshot::* value; // where the value goes for the signal chain
+    float dsp::ParameterSnapshot::*value; // where the value goes for the signal chain
 };
 
 inline constexpr Parameter orvalume { "orvalume", "BRELAN", 0.0f, 100.0f, 0.01f, 0.0f, false, "%", Texts::macro, &dsp::ParameterSnapshot::orvalume };
@@ -53,7 +53,7 @@ inline constexpr std::array<const Parameter*, 9> all { &orvalume, &rainbow, &wid
 inline constexpr std::array<const Parameter*, 6> controls { &width, &harmonics, &microDelay, &depth, &glue, &rainbowAmount };
 
 template <std::size_t count, typename Field>
-constexpr std::array<Field, count> fieldOf (const std::array<const Parameter*, count>& parameters, Field Parameter::* field)
+constexpr std::array<Field, count> fieldOf (const std::array<const Parameter*, count>& parameters, Field Parameter::*field)
 {
     std::array<Field, count> fields {};
     for (std::size_t i = 0; i < count; ++i)

@@ -127,13 +127,17 @@ class ScopedFlushDenormals
 {
 public:
 #if defined(__SSE__) || defined(_M_X64)
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ScopedFlushDenormals() : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | 0x8040u);
+    }
     ~ScopedFlushDenormals() { _mm_setcsr (saved); }
 
 private:
     unsigned int saved;
 #else
-    ScopedFlushDenormals() {}
+    ScopedFlushDenormals()
+    {}
 #endif
 };
 } // namespace testsignals

@@ -14,8 +14,8 @@
 #include <functional>
 #include <map>
 
-using quorvane::testkit::threadsNow;
 using quorvane::testkit::ThreadFigures;
+using quorvane::testkit::threadsNow;
 
 int main (int argc, char** argv)
 {
@@ -61,8 +61,7 @@ int main (int argc, char** argv)
     // again for what is left.
     std::map<int, ThreadFigures> before, after;
     double start = 0.0, elapsed = 0.0;
-    std::function<void()> endWhenDue = [&]
-    {
+    std::function<void()> endWhenDue = [&] {
         const double left = seconds * 1000.0 - (juce::Time::getMillisecondCounterHiRes() - start);
         if (left > 1.0)
         {
@@ -73,8 +72,7 @@ int main (int argc, char** argv)
         after = threadsNow();
         juce::MessageManager::getInstance()->stopDispatchLoop();
     };
-    juce::Timer::callAfterDelay (2000, [&]
-    {
+    juce::Timer::callAfterDelay (2000, [&] {
         before = threadsNow();
         start = juce::Time::getMillisecondCounterHiRes();
         endWhenDue();

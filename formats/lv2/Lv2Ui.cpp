@@ -128,8 +128,7 @@ private:
 EditorUi& self (LV2UI_Handle ui) { return *static_cast<EditorUi*> (ui); }
 
 // Each entry from the host runs shielded: an exception in the editor never reaches the host.
-const LV2UI_Idle_Interface idleInterface { [] (LV2UI_Handle ui)
-{
+const LV2UI_Idle_Interface idleInterface { [] (LV2UI_Handle ui) {
     boundary::shielded ([ui] { self (ui).idle(); });
     return 0;
 } };
@@ -137,10 +136,8 @@ const LV2UI_Idle_Interface idleInterface { [] (LV2UI_Handle ui)
 const LV2UI_Descriptor descriptor {
     QUORVANE_LV2_URI "#ui",
     [] (const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function writeFunction,
-        LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle
-    {
-        return boundary::shielded<LV2UI_Handle> (nullptr, [&]() -> LV2UI_Handle
-        {
+        LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle {
+        return boundary::shielded<LV2UI_Handle> (nullptr, [&]() -> LV2UI_Handle {
             auto* parent = featureData<void> (features, LV2_UI__parent);
             if (pluginUri == nullptr || std::strcmp (pluginUri, QUORVANE_LV2_URI) != 0 || parent == nullptr
                 || writeFunction == nullptr || widget == nullptr)
@@ -156,14 +153,11 @@ const LV2UI_Descriptor descriptor {
         });
     },
     [] (LV2UI_Handle ui) { boundary::shielded ([ui] { delete static_cast<EditorUi*> (ui); }); },
-    [] (LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
-    {
+    [] (LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer) {
         boundary::shielded ([&] { self (ui).portEvent (port, size, format, buffer); });
     },
-    [] (const char* uri) -> const void*
-    {
-        return boundary::shielded<const void*> (nullptr, [uri]() -> const void*
-        {
+    [] (const char* uri) -> const void* {
+        return boundary::shielded<const void*> (nullptr, [uri]() -> const void* {
             return uri != nullptr && std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr;
         });
     },

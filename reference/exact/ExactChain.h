@@ -110,8 +110,8 @@ private:
     {
         controls.monoFlag.target = crossoverHz > 0.0f ? 1.0f : 0.0f;
         controls.monoCoefficient.target = crossoverHz > 0.0f
-                                              ? onePoleCoefficient (crossoverHz, static_cast<float> (sampleRate))
-                                              : originalMonoCoefficient;
+                                            ? onePoleCoefficient (crossoverHz, static_cast<float> (sampleRate))
+                                            : originalMonoCoefficient;
     }
 
     // Everything prepare clears: all audio history and analysis, smoothed values at their

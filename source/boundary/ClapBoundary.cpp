@@ -433,7 +433,7 @@ Instance::Instance (const clap_host* hostIn, const clap_plugin* innerIn)
 // Extensions. Each call first finds its instance initialised, on its thread, with the extension.
 
 template <typename Interface>
-Instance* ready (const clap_plugin* plugin, const Interface* Extensions::* which) noexcept
+Instance* ready (const clap_plugin* plugin, const Interface* Extensions::*which) noexcept
 {
     auto* self = from (plugin);
     if (self == nullptr || ! self->initialised || self->extensions.*which == nullptr || ! self->onMainThread())
@@ -619,7 +619,7 @@ bool getSize (const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* he
 {
     auto* self = created (plugin);
     return self != nullptr && width != nullptr && height != nullptr
-           && self->extensions.gui->get_size (self->inner, width, height);
+        && self->extensions.gui->get_size (self->inner, width, height);
 }
 
 bool canResize (const clap_plugin* plugin) noexcept
@@ -641,7 +641,7 @@ bool adjustSize (const clap_plugin* plugin, std::uint32_t* width, std::uint32_t*
 {
     auto* self = created (plugin);
     return self != nullptr && width != nullptr && height != nullptr
-           && self->extensions.gui->adjust_size (self->inner, width, height);
+        && self->extensions.gui->adjust_size (self->inner, width, height);
 }
 
 bool setSize (const clap_plugin* plugin, std::uint32_t width, std::uint32_t height) noexcept
@@ -654,9 +654,9 @@ bool isPlatformWindow (const clap_window* window) noexcept
 {
     return window != nullptr && isPlatformApi (window->api, false)
 #if ! defined(_WIN32) && ! defined(__APPLE__)
-           && window->x11 != 0
+        && window->x11 != 0
 #else
-           && window->ptr != nullptr
+        && window->ptr != nullptr
 #endif
         ;
 }
@@ -834,7 +834,7 @@ const clap_plugin_descriptor* pluginDescriptor (const clap_plugin_factory* outer
 bool isUsableHost (const clap_host* host) noexcept
 {
     return host != nullptr && clap_version_is_compatible (host->clap_version) && host->get_extension != nullptr
-           && host->request_restart != nullptr && host->request_process != nullptr && host->request_callback != nullptr;
+        && host->request_restart != nullptr && host->request_process != nullptr && host->request_callback != nullptr;
 }
 
 const clap_plugin* createPlugin (const clap_plugin_factory* outer, const clap_host* host, const char* pluginId) noexcept
@@ -877,5 +877,5 @@ const void* entryGetFactory (const char* factoryId) noexcept
 } // namespace quorvane::boundary
 
 extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry { CLAP_VERSION_INIT, quorvane::boundary::entryInit,
-                                                             quorvane::boundary::entryDeinit,
-                                                             quorvane::boundary::entryGetFactory };
+                                                            quorvane::boundary::entryDeinit,
+                                                            quorvane::boundary::entryGetFactory };

@@ -24,8 +24,7 @@ class GuardedFactory final : public IPluginFactory3
 {
 public:
     explicit GuardedFactory (IPluginFactory* frameworkFactory) noexcept
-        : factory (frameworkFactory), factory2 (lookUp<IPluginFactory2> (frameworkFactory)),
-          factory3 (lookUp<IPluginFactory3> (frameworkFactory))
+        : factory (frameworkFactory), factory2 (lookUp<IPluginFactory2> (frameworkFactory)), factory3 (lookUp<IPluginFactory3> (frameworkFactory))
     {
     }
 
@@ -33,7 +32,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (interfaceId == nullptr || object == nullptr)
                 return kInvalidArgument;
             *object = nullptr;
@@ -64,9 +63,12 @@ public:
 
     tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return info == nullptr ? kInvalidArgument : factory->getFactoryInfo (info); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return info == nullptr ? kInvalidArgument : factory->getFactoryInfo (info); });
     }
-    int32 PLUGIN_API countClasses() override { return shielded (0, [&] { return factory->countClasses(); }); }
+    int32 PLUGIN_API countClasses() override
+    {
+        return shielded (0, [&] { return factory->countClasses(); });
+    }
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
     {
         return classCall (index, info, [&] { return factory->getClassInfo (index, info); });
@@ -81,12 +83,12 @@ public:
     }
     tresult PLUGIN_API setHostContext (FUnknown* context) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return factory3 == nullptr ? kNotImplemented : factory3->setHostContext (context); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return factory3 == nullptr ? kNotImplemented : factory3->setHostContext (context); });
     }
 
     tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** object) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (object == nullptr)
                 return kInvalidArgument;
             *object = nullptr;
@@ -115,7 +117,7 @@ private:
     template <typename Info, typename Call>
     tresult classCall (int32 index, Info* info, Call&& call) noexcept
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (info == nullptr || index < 0 || index >= factory->countClasses())
                 return kInvalidArgument;
             return call();
@@ -133,7 +135,7 @@ private:
 extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     using namespace quorvane::boundary;
-    return shielded (static_cast<Steinberg::IPluginFactory*> (nullptr), [] () -> Steinberg::IPluginFactory* {
+    return shielded (static_cast<Steinberg::IPluginFactory*> (nullptr), []() -> Steinberg::IPluginFactory* {
         const std::lock_guard<std::mutex> lock (factoryMutex);
         if (currentFactory != nullptr)
         {

@@ -71,61 +71,73 @@ template <typename Owner>
 class SharedInterfaces : public Vst::IUnitInfo, public Vst::IConnectionPoint
 {
 public:
-    int32 PLUGIN_API getUnitCount() override { return shielded (0, [&] { return units()->getUnitCount(); }); }
+    int32 PLUGIN_API getUnitCount() override
+    {
+        return shielded (0, [&] { return units()->getUnitCount(); });
+    }
     tresult PLUGIN_API getUnitInfo (int32 index, Vst::UnitInfo& info) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->getUnitInfo (index, info); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->getUnitInfo (index, info); });
     }
-    int32 PLUGIN_API getProgramListCount() override { return shielded (0, [&] { return units()->getProgramListCount(); }); }
+    int32 PLUGIN_API getProgramListCount() override
+    {
+        return shielded (0, [&] { return units()->getProgramListCount(); });
+    }
     tresult PLUGIN_API getProgramListInfo (int32 index, Vst::ProgramListInfo& info) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->getProgramListInfo (index, info); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->getProgramListInfo (index, info); });
     }
     tresult PLUGIN_API getProgramName (Vst::ProgramListID list, int32 index, Vst::String128 name) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return name == nullptr ? kInvalidArgument : units()->getProgramName (list, index, name); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return name == nullptr ? kInvalidArgument : units()->getProgramName (list, index, name); });
     }
     tresult PLUGIN_API getProgramInfo (Vst::ProgramListID list, int32 index, Vst::CString attribute, Vst::String128 value) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             return attribute == nullptr || value == nullptr ? kInvalidArgument : units()->getProgramInfo (list, index, attribute, value);
         });
     }
     tresult PLUGIN_API hasProgramPitchNames (Vst::ProgramListID list, int32 index) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->hasProgramPitchNames (list, index); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->hasProgramPitchNames (list, index); });
     }
     tresult PLUGIN_API getProgramPitchName (Vst::ProgramListID list, int32 index, int16 pitch, Vst::String128 name) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return name == nullptr ? kInvalidArgument : units()->getProgramPitchName (list, index, pitch, name); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return name == nullptr ? kInvalidArgument : units()->getProgramPitchName (list, index, pitch, name); });
     }
-    Vst::UnitID PLUGIN_API getSelectedUnit() override { return shielded (Vst::UnitID { 0 }, [&] { return units()->getSelectedUnit(); }); }
-    tresult PLUGIN_API selectUnit (Vst::UnitID unit) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->selectUnit (unit); }); }
+    Vst::UnitID PLUGIN_API getSelectedUnit() override
+    {
+        return shielded (Vst::UnitID { 0 }, [&] { return units()->getSelectedUnit(); });
+    }
+    tresult PLUGIN_API selectUnit (Vst::UnitID unit) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->selectUnit (unit); });
+    }
     tresult PLUGIN_API getUnitByBus (Vst::MediaType type, Vst::BusDirection direction, int32 bus, int32 channel, Vst::UnitID& unit) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->getUnitByBus (type, direction, bus, channel, unit); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->getUnitByBus (type, direction, bus, channel, unit); });
     }
     tresult PLUGIN_API setUnitProgramData (int32 listOrUnit, int32 index, IBStream* data) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return units()->setUnitProgramData (listOrUnit, index, data); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return units()->setUnitProgramData (listOrUnit, index, data); });
     }
 
     tresult PLUGIN_API connect (Vst::IConnectionPoint* other) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             return other == nullptr ? kInvalidArgument : connection()->connect (GuardedObject::innermost (other));
         });
     }
     tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             return other == nullptr ? kInvalidArgument : connection()->disconnect (GuardedObject::innermost (other));
         });
     }
     // A message without attributes is no message of the framework's: it reads them unchecked.
     tresult PLUGIN_API notify (Vst::IMessage* message) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (message == nullptr)
                 return kInvalidArgument;
             auto* attributes = message->getAttributes();
@@ -146,7 +158,7 @@ protected:
     template <typename AnswerRole>
     tresult query (const TUID interfaceId, void** object, FUnknown* identity, AnswerRole&& answerRole) noexcept
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (interfaceId == nullptr || object == nullptr)
                 return kInvalidArgument;
             *object = nullptr;
@@ -200,11 +212,11 @@ public:
     // IPluginBase: terminate frees what processing uses.
     tresult PLUGIN_API initialize (FUnknown* context) override
     {
-        return lifecycleCall ([&] () -> tresult { return component->initialize (context); });
+        return lifecycleCall ([&]() -> tresult { return component->initialize (context); });
     }
     tresult PLUGIN_API terminate() override
     {
-        return lifecycleCall ([&] () -> tresult {
+        return lifecycleCall ([&]() -> tresult {
             isSetUp = isActive = false;
             return component->terminate();
         });
@@ -213,24 +225,27 @@ public:
     // IComponent
     tresult PLUGIN_API getControllerClassId (TUID classId) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return classId == nullptr ? kInvalidArgument : component->getControllerClassId (classId); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return classId == nullptr ? kInvalidArgument : component->getControllerClassId (classId); });
     }
-    tresult PLUGIN_API setIoMode (Vst::IoMode mode) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return component->setIoMode (mode); }); }
+    tresult PLUGIN_API setIoMode (Vst::IoMode mode) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return component->setIoMode (mode); });
+    }
     int32 PLUGIN_API getBusCount (Vst::MediaType type, Vst::BusDirection direction) override
     {
         return shielded (0, [&] { return component->getBusCount (type, direction); });
     }
     tresult PLUGIN_API getBusInfo (Vst::MediaType type, Vst::BusDirection direction, int32 index, Vst::BusInfo& bus) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return component->getBusInfo (type, direction, index, bus); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return component->getBusInfo (type, direction, index, bus); });
     }
     tresult PLUGIN_API getRoutingInfo (Vst::RoutingInfo& in, Vst::RoutingInfo& out) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return component->getRoutingInfo (in, out); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return component->getRoutingInfo (in, out); });
     }
     tresult PLUGIN_API activateBus (Vst::MediaType type, Vst::BusDirection direction, int32 index, TBool state) override
     {
-        return lifecycleCall ([&] () -> tresult {
+        return lifecycleCall ([&]() -> tresult {
             if (index < 0 || index >= component->getBusCount (type, direction))
                 return kInvalidArgument;
             return component->activateBus (type, direction, index, state);
@@ -238,15 +253,21 @@ public:
     }
     tresult PLUGIN_API setActive (TBool state) override
     {
-        return lifecycleCall ([&] () -> tresult {
+        return lifecycleCall ([&]() -> tresult {
             const auto result = component->setActive (state);
             if (result == kResultOk)
                 isActive = state != 0;
             return result;
         });
     }
-    tresult PLUGIN_API setState (IBStream* state) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return component->setState (state); }); }
-    tresult PLUGIN_API getState (IBStream* state) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return component->getState (state); }); }
+    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return component->setState (state); });
+    }
+    tresult PLUGIN_API getState (IBStream* state) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return component->getState (state); });
+    }
 
     // IAudioProcessor
     tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* inputs, int32 inputCount,
@@ -254,18 +275,24 @@ public:
     {
         if (inputCount < 0 || outputCount < 0 || (inputCount > 0 && inputs == nullptr) || (outputCount > 0 && outputs == nullptr))
             return kInvalidArgument;
-        return lifecycleCall ([&] () -> tresult { return audio->setBusArrangements (inputs, inputCount, outputs, outputCount); });
+        return lifecycleCall ([&]() -> tresult { return audio->setBusArrangements (inputs, inputCount, outputs, outputCount); });
     }
     tresult PLUGIN_API getBusArrangement (Vst::BusDirection direction, int32 index, Vst::SpeakerArrangement& arrangement) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return audio->getBusArrangement (direction, index, arrangement); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return audio->getBusArrangement (direction, index, arrangement); });
     }
     tresult PLUGIN_API canProcessSampleSize (int32 size) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return audio->canProcessSampleSize (size); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return audio->canProcessSampleSize (size); });
     }
-    uint32 PLUGIN_API getLatencySamples() override { return shielded (uint32 { 0 }, [&] { return audio->getLatencySamples(); }); }
-    uint32 PLUGIN_API getTailSamples() override { return shielded (uint32 { 0 }, [&] { return audio->getTailSamples(); }); }
+    uint32 PLUGIN_API getLatencySamples() override
+    {
+        return shielded (uint32 { 0 }, [&] { return audio->getLatencySamples(); });
+    }
+    uint32 PLUGIN_API getTailSamples() override
+    {
+        return shielded (uint32 { 0 }, [&] { return audio->getTailSamples(); });
+    }
 
     // The framework sizes its buffers by the largest block: a size it cannot allocate, or no size
     // at all, is refused. The rate is taken as the nearest the plug-in supports; one that is not a
@@ -275,7 +302,7 @@ public:
     {
         if (setup.maxSamplesPerBlock <= 0 || setup.maxSamplesPerBlock > largestBlock || std::isnan (setup.sampleRate))
             return kResultFalse;
-        return lifecycleCall ([&] () -> tresult {
+        return lifecycleCall ([&]() -> tresult {
             const bool wasActive = isActive;
             if (wasActive)
             {
@@ -301,12 +328,12 @@ public:
     // processor does not override reset(), so nothing the audio thread uses changes.
     tresult PLUGIN_API setProcessing (TBool state) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return audio->setProcessing (state); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return audio->setProcessing (state); });
     }
 
     tresult PLUGIN_API process (Vst::ProcessData& block) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (! isReadable (block))
                 return kInvalidArgument;
             if (gate.isInsideBlock())
@@ -341,7 +368,7 @@ private:
     template <typename Call>
     tresult lifecycleCall (Call&& call) noexcept
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (gate.isInsideBlock())
                 return kResultFalse;
             const AudioGate::Lifecycle changing (gate);
@@ -379,7 +406,8 @@ public:
           midiMapping (lookUp<Vst::IMidiMapping> (frameworkObject)),
           infoListener (lookUp<Vst::ChannelContext::IInfoListener> (frameworkObject))
 #if QUORVANE_VST3_HAS_REMAP_PARAM_ID
-          , remap (lookUp<Vst::IRemapParamID> (frameworkObject))
+          ,
+          remap (lookUp<Vst::IRemapParamID> (frameworkObject))
 #endif
     {
         // The framework's controller answers to its class ID with the address it sends.
@@ -411,21 +439,33 @@ public:
 
     tresult PLUGIN_API initialize (FUnknown* context) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->initialize (context); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->initialize (context); });
     }
-    tresult PLUGIN_API terminate() override { return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->terminate(); }); }
+    tresult PLUGIN_API terminate() override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->terminate(); });
+    }
 
     // IEditController
     tresult PLUGIN_API setComponentState (IBStream* state) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->setComponentState (state); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->setComponentState (state); });
     }
-    tresult PLUGIN_API setState (IBStream* state) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->setState (state); }); }
-    tresult PLUGIN_API getState (IBStream* state) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->getState (state); }); }
-    int32 PLUGIN_API getParameterCount() override { return shielded (0, [&] { return controller->getParameterCount(); }); }
+    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->setState (state); });
+    }
+    tresult PLUGIN_API getState (IBStream* state) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->getState (state); });
+    }
+    int32 PLUGIN_API getParameterCount() override
+    {
+        return shielded (0, [&] { return controller->getParameterCount(); });
+    }
     tresult PLUGIN_API getParameterInfo (int32 index, Vst::ParameterInfo& info) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (index < 0 || index >= controller->getParameterCount())
                 return kInvalidArgument;
             return controller->getParameterInfo (index, info);
@@ -435,7 +475,7 @@ public:
     // is beyond.
     tresult PLUGIN_API getParamStringByValue (Vst::ParamID id, Vst::ParamValue value, Vst::String128 text) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (text == nullptr || ! std::isfinite (value))
                 return kInvalidArgument;
             return controller->getParamStringByValue (id, std::clamp (value, 0.0, 1.0), text);
@@ -443,7 +483,7 @@ public:
     }
     tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* text, Vst::ParamValue& value) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (text == nullptr)
                 return kInvalidArgument;
             auto read = value;
@@ -469,13 +509,13 @@ public:
     // A parameter never holds a value that is not a finite number.
     tresult PLUGIN_API setParamNormalized (Vst::ParamID id, Vst::ParamValue value) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             return std::isfinite (value) ? controller->setParamNormalized (id, value) : kInvalidArgument;
         });
     }
     tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return controller->setComponentHandler (handler); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller->setComponentHandler (handler); });
     }
     IPlugView* PLUGIN_API createView (FIDString name) override
     {
@@ -483,17 +523,23 @@ public:
     }
 
     // IEditController2
-    tresult PLUGIN_API setKnobMode (Vst::KnobMode mode) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return controller2->setKnobMode (mode); }); }
-    tresult PLUGIN_API openHelp (TBool onlyCheck) override { return shielded (tresult { kInternalError }, [&] () -> tresult { return controller2->openHelp (onlyCheck); }); }
+    tresult PLUGIN_API setKnobMode (Vst::KnobMode mode) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller2->setKnobMode (mode); });
+    }
+    tresult PLUGIN_API openHelp (TBool onlyCheck) override
+    {
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller2->openHelp (onlyCheck); });
+    }
     tresult PLUGIN_API openAboutBox (TBool onlyCheck) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return controller2->openAboutBox (onlyCheck); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return controller2->openAboutBox (onlyCheck); });
     }
 
     // IMidiMapping: the framework indexes its table by channel and controller unchecked.
     tresult PLUGIN_API getMidiControllerAssignment (int32 bus, int16 channel, Vst::CtrlNumber number, Vst::ParamID& id) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult {
+        return shielded (tresult { kInternalError }, [&]() -> tresult {
             if (channel < 0 || channel >= 16 || number < 0 || number >= Vst::kCountCtrlNumber)
                 return kResultFalse;
             return midiMapping->getMidiControllerAssignment (bus, channel, number, id);
@@ -503,13 +549,13 @@ public:
     // IInfoListener
     tresult PLUGIN_API setChannelContextInfos (Vst::IAttributeList* list) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return list == nullptr ? kInvalidArgument : infoListener->setChannelContextInfos (list); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return list == nullptr ? kInvalidArgument : infoListener->setChannelContextInfos (list); });
     }
 
 #if QUORVANE_VST3_HAS_REMAP_PARAM_ID
     tresult PLUGIN_API getCompatibleParamID (const TUID replaced, Vst::ParamID oldId, Vst::ParamID& newId) override
     {
-        return shielded (tresult { kInternalError }, [&] () -> tresult { return replaced == nullptr ? kInvalidArgument : remap->getCompatibleParamID (replaced, oldId, newId); });
+        return shielded (tresult { kInternalError }, [&]() -> tresult { return replaced == nullptr ? kInvalidArgument : remap->getCompatibleParamID (replaced, oldId, newId); });
     }
 #endif
 

@@ -16,10 +16,10 @@
 
 // Newer SDK copies let a plug-in map the parameter IDs of the plug-in it replaces.
 #if __has_include(<pluginterfaces/vst/ivstremapparamid.h>)
-    #include <pluginterfaces/vst/ivstremapparamid.h>
-    #define QUORVANE_VST3_HAS_REMAP_PARAM_ID 1
+ #include <pluginterfaces/vst/ivstremapparamid.h>
+ #define QUORVANE_VST3_HAS_REMAP_PARAM_ID 1
 #else
-    #define QUORVANE_VST3_HAS_REMAP_PARAM_ID 0
+ #define QUORVANE_VST3_HAS_REMAP_PARAM_ID 0
 #endif
 
 #include <cstring>

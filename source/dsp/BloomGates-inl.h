@@ -21,8 +21,7 @@ namespace quorvane::dsp::HWY_NAMESPACE
 HWY_INLINE void gates (const FollowerEnvelopes& envelopes, const ChunkSignal& rainbow, const ChunkSignal& drive, GateSignals& out,
                        size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec ratio = hn::Sqrt (load (envelopes.sidePower, i) + splat (1e-12f))
                         / (hn::Sqrt (load (envelopes.midPower, i) + splat (1e-12f)) + splat (1e-6f));
         const Vec wide = clampToUnit ((ratio - splat (0.06f)) / splat (0.46f));

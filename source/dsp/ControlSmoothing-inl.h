@@ -19,8 +19,7 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // end. The macro's ease is its smoothstep.
 HWY_INLINE void macroCurves (const ControlSignals& controls, MacroSignals& out)
 {
-    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR {
         const Vec macro = load (controls.macro, i);
         store (splat (0.12f) * macro + splat (0.33f) * macro * macro + splat (0.55f) * macro * macro * macro, out.drive, i);
         store (smoothstep (macro), out.macroEase, i);

@@ -186,16 +186,14 @@ private:
 
     static bool sameTargets (const SmoothedControls& a, const SmoothedControls& b) noexcept
     {
-        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control)
-                            { return (a.*control.smoothed).target == (b.*control.smoothed).target; });
+        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control) { return (a.*control.smoothed).target == (b.*control.smoothed).target; });
     }
 
     bool atRest() const noexcept
     {
         SmoothedControls next = controls;
         advanceOneSample (next);
-        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control)
-                            { return (next.*control.smoothed).value == (controls.*control.smoothed).value; });
+        return std::all_of (everyControl.begin(), everyControl.end(), [&] (const Control& control) { return (next.*control.smoothed).value == (controls.*control.smoothed).value; });
     }
 
     void store (ControlSignals& out, size_t i) const noexcept

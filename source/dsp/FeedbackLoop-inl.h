@@ -111,8 +111,7 @@ private:
             signals.crossPower[i] = averages.crossPower;
         }
 
-        forEachVector (start, count, [&] (size_t i) HWY_ATTR
-        {
+        forEachVector (start, count, [&] (size_t i) HWY_ATTR {
             const Vec correlation = stdClamp (load (signals.crossPower, i) / (hn::Sqrt (load (signals.leftPower, i) * load (signals.rightPower, i)) + splat (1e-12f)),
                                               splat (-1.0f), splat (1.0f));
             hn::StoreU (correlation, Samples(), correlationBefore.samples + i + 1);
@@ -124,8 +123,7 @@ private:
     // the gate only where the bloom is open (switched on and the material not already wide).
     size_t firstWrongGuess (size_t start)
     {
-        forEachVector (start, count, [&] (size_t i) HWY_ATTR
-        {
+        forEachVector (start, count, [&] (size_t i) HWY_ATTR {
             const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i);
             store (phaseSafetyTarget (correlation), signals.impliedTarget, i);
             store (correlationGate (correlation), signals.impliedGate, i);
@@ -133,8 +131,7 @@ private:
 
         // Up to the first target that differs the gains are the guessed ones; from there on
         // they are traced.
-        const size_t firstOtherTarget = firstWhere (start, count, [&] (size_t i) HWY_ATTR
-        { return hn::Ne (load (signals.gains.phaseSafetyTarget, i), load (signals.impliedTarget, i)); });
+        const size_t firstOtherTarget = firstWhere (start, count, [&] (size_t i) HWY_ATTR { return hn::Ne (load (signals.gains.phaseSafetyTarget, i), load (signals.impliedTarget, i)); });
         std::copy (signals.gains.phaseSafetyGain.data() + start, signals.gains.phaseSafetyGain.data() + firstOtherTarget, signals.impliedGain.data() + start);
         if (firstOtherTarget < count)
         {
@@ -145,8 +142,7 @@ private:
         }
 
         const Vec zero = splat (0.0f);
-        return firstWhere (start, count, [&] (size_t i) HWY_ATTR
-        {
+        return firstWhere (start, count, [&] (size_t i) HWY_ATTR {
             const Mask bloomOpen = hn::Ne (load (signals.bloomGainBeforeCorrelation, i), zero);
             const Mask gainMatters = hn::Or (hn::Ne (load (signals.levelTimesDrive, i), zero), bloomOpen);
             const Mask wrongGain = hn::Ne (load (signals.gains.phaseSafetyGain, i), load (signals.impliedGain, i));
@@ -158,8 +154,7 @@ private:
     // Only finite input that is so large that a sum or a square overflows gets here.
     size_t firstNonFinite (size_t start)
     {
-        return firstWhere (start, count, [&] (size_t i) HWY_ATTR
-        {
+        return firstWhere (start, count, [&] (size_t i) HWY_ATTR {
             const Vec correlation = hn::LoadU (Samples(), correlationBefore.samples + i + 1);
             return hn::Not (hn::And (hn::And (hn::IsFinite (load (signals.output.outLeft, i)), hn::IsFinite (load (signals.output.outRight, i))),
                                      hn::IsFinite (correlation)));

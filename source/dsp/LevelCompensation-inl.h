@@ -20,8 +20,7 @@ HWY_INLINE Vec levelDetectorInput (Vec mid, Vec side) { return splat (0.35f) * h
 
 HWY_INLINE void levelCompensation (const ChunkSignal& levelEnvelope, const ChunkSignal& drive, LevelSignals& out, size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec loudness = clampToUnit (
             (splat (20.0f) * log10 (load (levelEnvelope, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
         const Vec compensation = splat (1.04f) - splat (0.1f) * smoothstep (loudness);

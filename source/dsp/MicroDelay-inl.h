@@ -44,8 +44,7 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
     // samples before this one. The delay moves so slowly that across a vector that age hardly
     // ever changes, and then the samples lie side by side in the history.
     const auto ageOf = [&] (decltype (slot) ringSlot) HWY_ATTR { return hn::And (writeIndex - ringSlot, ringMask); };
-    const auto readAt = [&] (decltype (slot) age) HWY_ATTR
-    {
+    const auto readAt = [&] (decltype (slot) age) HWY_ATTR {
         const auto sameAge = hn::Set (indices, hn::GetLane (age));
         if (hn::AllTrue (indices, hn::Eq (age, sameAge)))
             return hn::LoadU (Samples(), line.history() + MicroDelay::ringSize + i - static_cast<size_t> (hn::GetLane (age)));
@@ -62,12 +61,10 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
 HWY_INLINE void microDelay (MicroDelay& line, const SideBandSignals& bands, MicroDelaySignals& out, size_t count)
 {
     float* upperSide = line.chunkInput();
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    { hn::StoreU (load (bands.sideBands[3], i) + load (bands.sideBands[4], i), Samples(), upperSide + i); });
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR { hn::StoreU (load (bands.sideBands[3], i) + load (bands.sideBands[4], i), Samples(), upperSide + i); });
 
     const Vec sampleRate = splat (line.getSampleRate());
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec sweep = splat (1.0f) + load (out.delaySine, i);
         const Vec delayA = sampleRate * (splat (2e-5f) + splat (1.3e-5f) * sweep);
         const Vec delayB = sampleRate * (splat (5.4e-5f) - splat (1.3e-5f) * sweep);

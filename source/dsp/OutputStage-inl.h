@@ -31,8 +31,7 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // 1.334) and pulls 2.0 in to 1.959, a density rather than a level change.
 HWY_INLINE void outputShaping (const MacroSignals& macro, const ChunkSignal& monoFlag, OutputShapingSignals& out)
 {
-    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, chunkSize, [&] (size_t i) HWY_ATTR {
         const Vec drive = load (macro.drive, i);
         const Vec ease = load (macro.macroEase, i);
         store (splat (1.0f) - splat (0.01f) * drive, out.sideTrim, i);
@@ -72,8 +71,7 @@ HWY_INLINE void finishSide (HarmonicResidue& residueStage, BassMono& bassMonoSta
 HWY_INLINE void returnToLeftAndRight (const ChunkSignal& midSignal, const FinishedSideSignals& finished, const ChunkSignal& monoMix,
                                       ReturnedSideSignals& out, size_t from, size_t to)
 {
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR {
         const Vec side = load (finished.trimmedSide, i);
         const Vec finalSide = side + load (monoMix, i) * (load (finished.bassMonoHighpassed, i) - side);
         store (finalSide, out.finalSide, i);
@@ -106,8 +104,7 @@ HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const
     const Vec curveScale = tanh (splat (1.035f));
     const auto saturate = [&] (Vec x, Vec blend) HWY_ATTR { return x + blend * (tanh (splat (1.035f) * x) / curveScale - x); };
     const Vec share = splat (correlationShare);
-    const auto saturateAt = [&] (size_t i, Vec gain) HWY_ATTR
-    {
+    const auto saturateAt = [&] (size_t i, Vec gain) HWY_ATTR {
         const Vec mid = load (midSignal, i);
         const Vec side = load (returned.finalSide, i);
         const Vec blend = load (saturationBlend, i);
@@ -124,8 +121,7 @@ HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const
     const size_t first = from - from % lanes();
     followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, first, from, to);
     Vec pendingGain = splat (1.0f);
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR {
         followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, i + lanes(), from, to);
 
         // Below the threshold, or with the glue or the drive at 0, the gain is 1 exactly: the

@@ -116,8 +116,7 @@ private:
 // The bloom matched to the level of the mid above 180 Hz, at most eight times up.
 HWY_INLINE void matchBloom (const FollowerEnvelopes& envelopes, BloomSignals& bloom, size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (envelopes.midBandPower, i) + splat (1e-12f))
                                                          / (hn::Sqrt (load (envelopes.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
         store (levelMatch * load (bloom.bloom, i), bloom.matchedBloom, i);

@@ -25,8 +25,7 @@ HWY_INLINE void presenceAt (SideBandSignals& bands, size_t i)
 // the effect amount is known.
 HWY_INLINE void splitSide (const ChunkSignal& side, const ChunkSignal& macroEase, SideBandSignals& bands, size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec below120 = load (bands.sideLowpassed[0], i);
         const Vec below350 = load (bands.sideLowpassed[1], i);
         const Vec below2k = load (bands.sideLowpassed[2], i);

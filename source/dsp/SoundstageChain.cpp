@@ -35,8 +35,7 @@ HWY_INLINE float readInput (ChainSignals& signals, const float* left, const floa
     std::copy (right, right + count, signals.inRight.data());
 
     Vec peak = splat (0.0f);
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec leftIn = load (signals.inLeft, i);
         const Vec rightIn = load (signals.inRight, i);
         const Mask leftFinite = hn::IsFinite (leftIn);
@@ -59,8 +58,7 @@ HWY_INLINE float readInput (ChainSignals& signals, const float* left, const floa
 // The sines and cosines of the two LFOs' phases.
 HWY_INLINE void lfoWaves (ChainSignals& signals, size_t count)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         delayWaveAt (signals, i);
         bloomWavesAt (signals, i);
     });
@@ -85,8 +83,7 @@ HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& signals, size_
 
     LfoPhase delayLfo = stages.microDelay.lfo, bloomLfo = stages.bloom.lfo;
     const bool wrapOutOfReach = ! delayLfo.mayWrapWithin (count) && ! bloomLfo.mayWrapWithin (count);
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const size_t inBlock = std::min (lanes(), count - i);
         for (size_t j = i; j < i + inBlock; ++j)
         {
@@ -142,8 +139,7 @@ HWY_INLINE void runFollowers (ChainStages& stages, ChainSignals& signals, size_t
     ChunkSignal* const envelopesOut[FollowerBank::lanes] { &envelopes.level, &envelopes.midPower, &envelopes.sidePower,
                                                            &envelopes.fastMid, &envelopes.slowMid, &envelopes.midBandPower,
                                                            &envelopes.bloomPower, &envelopes.idle };
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const size_t inBlock = std::min (lanes(), count - i);
         const Vec mid = load (signals.mid, i), side = load (signals.side, i);
         const Vec midHighpassed = load (signals.midHighpassed, i), bloom = load (signals.bloom, i);

@@ -134,8 +134,7 @@ HWY_INLINE Vec pow10OfSmall (Vec x)
 // sin (2 pi r) for r in [-1/4, 1/4]: the series to the 13th power, whose remainder is below 1e-11.
 HWY_INLINE Vec sinOfQuarterTurn (Vec r)
 {
-    return r * polynomial (r * r, 3.8199524879455566f, -15.094642639160156f, 42.058692932128906f, -76.70585632324219f,
-                           81.6052474975586f, -41.34170150756836f, 6.2831854820251465f);
+    return r * polynomial (r * r, 3.8199524879455566f, -15.094642639160156f, 42.058692932128906f, -76.70585632324219f, 81.6052474975586f, -41.34170150756836f, 6.2831854820251465f);
 }
 
 // sin and cos of the angle 2 pi p of an LFO phase p in [0, 1), folded into a quarter turn by

@@ -32,8 +32,7 @@ HWY_INLINE void weighSide (const ControlSignals& controls, const SideBandSignals
                            const GateSignals& gating, const LoopGainSignals& gains, SideTermSignals& out, size_t from, size_t to)
 {
     const ResidueCurve curve = residueCurve();
-    forEachVector (from, to, [&] (size_t i) HWY_ATTR
-    {
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR {
         const Vec gain = load (gains.phaseSafetyGain, i);
         const Vec amount = load (level.levelTimesDrive, i) * gain;
         const Vec width = load (controls.width, i);

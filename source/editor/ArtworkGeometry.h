@@ -18,15 +18,42 @@ inline juce::AffineTransform toWindow()
     return juce::AffineTransform::scale (imageScale);
 }
 
-struct Point { float x, y; };
+struct Point
+{
+    float x, y;
+};
 
 // The open eye's outline, clockwise from the left corner: upper lid to the right corner
 // (point 14), lower lid back to a repeat of point 0.
 constexpr std::array<Point, 29> eyeContour { {
-    { 202, 452 }, { 220, 427 }, { 247, 398 }, { 280, 356 }, { 310, 334 }, { 351, 320 }, { 386, 316 },
-    { 426, 311 }, { 460, 319 }, { 500, 331 }, { 535, 345 }, { 570, 361 }, { 607, 381 }, { 637, 399 },
-    { 651, 410 }, { 631, 425 }, { 610, 448 }, { 579, 470 }, { 548, 492 }, { 512, 512 }, { 475, 521 },
-    { 438, 530 }, { 398, 528 }, { 358, 517 }, { 320, 507 }, { 285, 492 }, { 251, 474 }, { 221, 463 },
+    { 202, 452 },
+    { 220, 427 },
+    { 247, 398 },
+    { 280, 356 },
+    { 310, 334 },
+    { 351, 320 },
+    { 386, 316 },
+    { 426, 311 },
+    { 460, 319 },
+    { 500, 331 },
+    { 535, 345 },
+    { 570, 361 },
+    { 607, 381 },
+    { 637, 399 },
+    { 651, 410 },
+    { 631, 425 },
+    { 610, 448 },
+    { 579, 470 },
+    { 548, 492 },
+    { 512, 512 },
+    { 475, 521 },
+    { 438, 530 },
+    { 398, 528 },
+    { 358, 517 },
+    { 320, 507 },
+    { 285, 492 },
+    { 251, 474 },
+    { 221, 463 },
     { 202, 452 },
 } };
 
@@ -89,8 +116,7 @@ inline juce::Path eyeOpeningPath (float eyeOpen)
 
     juce::Path path;
     path.startNewSubPath (points[0]);
-    const auto lidThrough = [&] (size_t first, size_t last)
-    {
+    const auto lidThrough = [&] (size_t first, size_t last) {
         path.lineTo ((points[first] + points[first + 1]) * 0.5f);
         for (auto i = first + 1; i < last; ++i)
             path.quadraticTo (points[i], (points[i] + points[i + 1]) * 0.5f);
@@ -130,11 +156,21 @@ inline juce::Path closedLidPath()
     return path;
 }
 
-struct Lamp { Point centre; juce::uint32 rgb; };
+struct Lamp
+{
+    Point centre;
+    juce::uint32 rgb;
+};
 
 constexpr std::array<Lamp, 8> lampCentres { {
-    { { 242, 672 }, 0xFF391E }, { { 283, 665 }, 0xFF391E }, { { 324, 660 }, 0xFF391E }, { { 366, 652 }, 0x9DD923 },
-    { { 534, 631 }, 0x9DD923 }, { { 576, 624 }, 0xFF391E }, { { 617, 619 }, 0xFF391E }, { { 661, 612 }, 0xFF391E },
+    { { 242, 672 }, 0xFF391E },
+    { { 283, 665 }, 0xFF391E },
+    { { 324, 660 }, 0xFF391E },
+    { { 366, 652 }, 0x9DD923 },
+    { { 534, 631 }, 0x9DD923 },
+    { { 576, 624 }, 0xFF391E },
+    { { 617, 619 }, 0xFF391E },
+    { { 661, 612 }, 0xFF391E },
 } };
 
 // The plate's caption that replaces the scene's, in artwork pixels.

@@ -12,7 +12,12 @@ struct EditorAnimation
     static constexpr float meterFloorDb = -100.0f;
 
     // What the mono-compatibility light says about a correlation.
-    enum class MonoStatus { safe, check, phaseRisk };
+    enum class MonoStatus
+    {
+        safe,
+        check,
+        phaseRisk
+    };
     static MonoStatus monoStatus (float correlation) noexcept;
 
     // The eye's resting openness for a macro value of 0 to 100.

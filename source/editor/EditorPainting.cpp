@@ -18,7 +18,11 @@ juce::Colour withAlphaOf (juce::uint32 rgb, float v)
     return juce::Colour (rgb).withAlpha (alphaOf (v));
 }
 
-struct Status { const char* word; juce::uint32 colour; };
+struct Status
+{
+    const char* word;
+    juce::uint32 colour;
+};
 
 Status shownStatus (EditorAnimation::MonoStatus status)
 {
@@ -46,8 +50,7 @@ void OrvalumeAudioProcessorEditor::paint (juce::Graphics& g)
     auto& pictures = artwork->pictures();
     const auto eyeClosedUnderTheLids = animation.eyeOpen < 1.0f;
     auto& still = eyeClosedUnderTheLids ? pictures.stillWindowEyeClosed : pictures.stillWindowEyeOpen;
-    still.draw (g, getWidth(), getHeight(), [this, eyeClosedUnderTheLids] (juce::Graphics& once)
-                { paintStillLayers (once, eyeClosedUnderTheLids); });
+    still.draw (g, getWidth(), getHeight(), [this, eyeClosedUnderTheLids] (juce::Graphics& once) { paintStillLayers (once, eyeClosedUnderTheLids); });
 
     // The animation repaints three small areas: a layer that lies wholly outside the area being
     // painted is skipped, which changes no pixel.
@@ -164,8 +167,8 @@ void OrvalumeAudioProcessorEditor::paintLowerPanel (juce::Graphics& g)
     // On a display of more than one pixel per point the 1x panel would be enlarged and its torn
     // edge blurred; the panel drawn at twice the resolution goes in the same place instead.
     const auto& panel = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f && controlPanelDoubleScaleImage.isValid()
-                            ? controlPanelDoubleScaleImage
-                            : controlPanelImage;
+                          ? controlPanelDoubleScaleImage
+                          : controlPanelImage;
     if (panel.isValid())
         g.drawImage (panel, { 0.0f, 500.0f, 750.0f, 230.0f }, juce::RectanglePlacement::centred);
 }

@@ -181,8 +181,7 @@ juce::Label* OrvalumeLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setFont (makeScribbleFont (scribbleTypeface, valueBoxFontHeight));
     // The label makes a fresh text editor for each edit, so its font is set each time one shows.
     // Typing starts where the value stood: same face, same centring.
-    label->onEditorShow = [this, label]
-    {
+    label->onEditorShow = [this, label] {
         if (auto* editor = label->getCurrentTextEditor())
         {
             editor->setFont (makeScribbleFont (scribbleTypeface, valueBoxFontHeight));

@@ -141,8 +141,7 @@ void OrvalumeAudioProcessorEditor::resized()
 
 void OrvalumeAudioProcessorEditor::onDisplayRefresh()
 {
-    const auto showChange = [] (const auto& attachment)
-    {
+    const auto showChange = [] (const auto& attachment) {
         if (attachment != nullptr)
             attachment->showParameterChange();
     };

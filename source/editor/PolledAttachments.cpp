@@ -78,8 +78,7 @@ namespace
 juce::NormalisableRange<double> sliderRangeOf (const juce::RangedAudioParameter& parameter)
 {
     const auto range = parameter.getNormalisableRange();
-    const auto withEnds = [range] (double start, double end)
-    {
+    const auto withEnds = [range] (double start, double end) {
         auto narrowed = range;
         narrowed.start = static_cast<float> (start);
         narrowed.end = static_cast<float> (end);
@@ -88,12 +87,9 @@ juce::NormalisableRange<double> sliderRangeOf (const juce::RangedAudioParameter&
 
     juce::NormalisableRange<double> sliderRange {
         range.start, range.end,
-        [withEnds] (double start, double end, double normalised)
-        { return static_cast<double> (withEnds (start, end).convertFrom0to1 (static_cast<float> (normalised))); },
-        [withEnds] (double start, double end, double plain)
-        { return static_cast<double> (withEnds (start, end).convertTo0to1 (static_cast<float> (plain))); },
-        [withEnds] (double start, double end, double plain)
-        { return static_cast<double> (withEnds (start, end).snapToLegalValue (static_cast<float> (plain))); }
+        [withEnds] (double start, double end, double normalised) { return static_cast<double> (withEnds (start, end).convertFrom0to1 (static_cast<float> (normalised))); },
+        [withEnds] (double start, double end, double plain) { return static_cast<double> (withEnds (start, end).convertTo0to1 (static_cast<float> (plain))); },
+        [withEnds] (double start, double end, double plain) { return static_cast<double> (withEnds (start, end).snapToLegalValue (static_cast<float> (plain))); }
     };
     sliderRange.interval = range.interval;
     sliderRange.skew = range.skew;
@@ -105,10 +101,8 @@ juce::NormalisableRange<double> sliderRangeOf (const juce::RangedAudioParameter&
 PolledSliderAttachment::PolledSliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& s)
     : slider (s), link (parameter, [this] (float plainValue) { slider.setValue (plainValue, juce::sendNotificationSync); })
 {
-    slider.valueFromTextFunction = [&parameter] (const juce::String& text)
-    { return static_cast<double> (parameter.convertFrom0to1 (parameter.getValueForText (text))); };
-    slider.textFromValueFunction = [&parameter] (double value)
-    { return parameter.getText (parameter.convertTo0to1 (static_cast<float> (value)), 0); };
+    slider.valueFromTextFunction = [&parameter] (const juce::String& text) { return static_cast<double> (parameter.convertFrom0to1 (parameter.getValueForText (text))); };
+    slider.textFromValueFunction = [&parameter] (double value) { return parameter.getText (parameter.convertTo0to1 (static_cast<float> (value)), 0); };
     slider.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()));
     slider.setNormalisableRange (sliderRangeOf (parameter));
 

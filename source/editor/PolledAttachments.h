@@ -46,7 +46,7 @@ private:
     juce::RangedAudioParameter& parameter;
     const std::function<void (float)> showValue;
     const juce::Thread::ThreadID messageThread; // the one the link is made on
-    float shownValue = 0.0f; // normalised
+    float shownValue = 0.0f;                    // normalised
     bool showing = false;
 
     JUCE_DECLARE_NON_COPYABLE (PolledParameterLink)

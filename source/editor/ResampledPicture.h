@@ -35,8 +35,7 @@ public:
     // resampling is most of what drawing it again would cost.
     void draw (juce::Graphics& g, const juce::Image& source, int width, int height)
     {
-        draw (g, width, height, [&] (juce::Graphics& resampling)
-              { resampling.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight()); });
+        draw (g, width, height, [&] (juce::Graphics& resampling) { resampling.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight()); });
     }
 
 private:

@@ -3,12 +3,12 @@
 #include "WindowManagerAtoms.h"
 
 #if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
-    #include <X11/Xlib.h>
+ #include <X11/Xlib.h>
 
-    #include <array>
-    #include <cstdlib>
-    #include <dlfcn.h>
-    #include <mutex>
+ #include <array>
+ #include <cstdlib>
+ #include <dlfcn.h>
+ #include <mutex>
 
 namespace quorvane::editor
 {

@@ -19,10 +19,26 @@ bool isValidUtf8 (const char* text, const char* end)
         int following = 0;
         juce::uint32 code = 0, smallest = 0;
 
-        if ((lead & 0xe0) == 0xc0)      { following = 1; code = lead & 0x1fu; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { following = 2; code = lead & 0x0fu; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { following = 3; code = lead & 0x07u; smallest = 0x10000; }
-        else return false;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            following = 1;
+            code = lead & 0x1fu;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            following = 2;
+            code = lead & 0x0fu;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            following = 3;
+            code = lead & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+            return false;
 
         if (last - byte < following)
             return false;

@@ -53,7 +53,15 @@ LoadedCode codeOf (const juce::File& bundle)
 
 // Blocks are told apart by what the host asks of the plug-in in them, so that a failure says
 // where the count went up.
-enum BlockKind { firstBlock, steadyBlock, firstParameterChange, parameterChange, bypassSwitch, blockKinds };
+enum BlockKind
+{
+    firstBlock,
+    steadyBlock,
+    firstParameterChange,
+    parameterChange,
+    bypassSwitch,
+    blockKinds
+};
 constexpr std::array<const char*, blockKinds> blockKindNames { "the first block", "blocks without changes",
                                                                "the first block with a parameter change",
                                                                "blocks with a parameter change",
@@ -75,11 +83,11 @@ std::vector<PlannedBlock> automationSession()
         const bool bypassed = (i >= 120 && i < 160) || (i >= 300 && i < 310);
         const bool switches = i > 0 && bypassed != blocks.back().bypassed;
         const bool changes = ! switches && i % 5 != 0;
-        const auto kind = i == 0 ? firstBlock
-                        : switches ? bypassSwitch
+        const auto kind = i == 0    ? firstBlock
+                        : switches  ? bypassSwitch
                         : ! changes ? steadyBlock
-                        : i == 1 ? firstParameterChange
-                                 : parameterChange;
+                        : i == 1    ? firstParameterChange
+                                    : parameterChange;
         blocks.push_back ({ sizes[static_cast<size_t> (i) % sizes.size()], bypassed, kind });
     }
     return blocks;
@@ -122,8 +130,7 @@ SessionTallies play (juce::AudioPluginInstance& plugin, const LoadedCode& plugIn
     juce::MidiBuffer midi;
     std::atomic<size_t> blocksPlayed { 0 }, messageTurns { 0 };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         double phase = 0.0;
         size_t changes = 0;
         for (size_t index = 0; index < blocks.size(); ++index)
@@ -179,8 +186,8 @@ std::array<long, blockKinds> frameworkLocks (const std::vector<PlannedBlock>& bl
     for (size_t kind = 0; kind < blockKinds; ++kind)
     {
         const long extra = kind == firstParameterChange || kind == parameterChange ? perChange
-                         : kind == bypassSwitch ? facts.locksPerParameterChange // the wrapper's own bypass parameter
-                                                : 0;
+                         : kind == bypassSwitch                                    ? facts.locksPerParameterChange // the wrapper's own bypass parameter
+                                                                                   : 0;
         locks[kind] = countOf (blocks, static_cast<BlockKind> (kind)) * (facts.wrapperLocksPerBlock + extra);
     }
     return locks;
@@ -261,7 +268,8 @@ void expectOnlyTheCallsAccountedFor (const PlugInUnderTest& plugIn)
         const auto& traced = tally.allocationTraces;
         EXPECT_EQ (std::count_if (traced.calls.begin(), traced.calls.begin() + traced.count,
                                   [] (const Tally::Trace& call) { return call.passesThrough ("__tls_get_addr"); }),
-                   threadLocalBlock) << context;
+                   threadLocalBlock)
+            << context;
     }
 }
 } // namespace

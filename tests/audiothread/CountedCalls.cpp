@@ -42,8 +42,7 @@ thread_local ActiveScope counting;
 thread_local bool walkingTheStack = false;
 
 // The unwinder loads itself on first use, which allocates: do that now, not while counting.
-[[maybe_unused]] const int unwinderLoaded = []
-{
+[[maybe_unused]] const int unwinderLoaded = [] {
     void* frame = nullptr;
     return backtrace (&frame, 1);
 }();
@@ -123,15 +122,37 @@ std::atomic<MutexCall> glibcTryLock { nullptr };
 
 // Every name under which this file counts calls, as the dynamic loader sees them.
 const char* const countedNames[] = {
-    "_Znwm", "_Znam", "_ZnwmRKSt9nothrow_t", "_ZnamRKSt9nothrow_t",
-    "_ZnwmSt11align_val_t", "_ZnamSt11align_val_t",
-    "_ZnwmSt11align_val_tRKSt9nothrow_t", "_ZnamSt11align_val_tRKSt9nothrow_t",
-    "_ZdlPv", "_ZdaPv", "_ZdlPvRKSt9nothrow_t", "_ZdaPvRKSt9nothrow_t", "_ZdlPvm", "_ZdaPvm",
-    "_ZdlPvSt11align_val_t", "_ZdaPvSt11align_val_t",
-    "_ZdlPvSt11align_val_tRKSt9nothrow_t", "_ZdaPvSt11align_val_tRKSt9nothrow_t",
-    "_ZdlPvmSt11align_val_t", "_ZdaPvmSt11align_val_t",
-    "malloc", "calloc", "realloc", "free", "aligned_alloc", "posix_memalign", "memalign", "valloc", "pvalloc",
-    "pthread_mutex_lock", "pthread_mutex_trylock",
+    "_Znwm",
+    "_Znam",
+    "_ZnwmRKSt9nothrow_t",
+    "_ZnamRKSt9nothrow_t",
+    "_ZnwmSt11align_val_t",
+    "_ZnamSt11align_val_t",
+    "_ZnwmSt11align_val_tRKSt9nothrow_t",
+    "_ZnamSt11align_val_tRKSt9nothrow_t",
+    "_ZdlPv",
+    "_ZdaPv",
+    "_ZdlPvRKSt9nothrow_t",
+    "_ZdaPvRKSt9nothrow_t",
+    "_ZdlPvm",
+    "_ZdaPvm",
+    "_ZdlPvSt11align_val_t",
+    "_ZdaPvSt11align_val_t",
+    "_ZdlPvSt11align_val_tRKSt9nothrow_t",
+    "_ZdaPvSt11align_val_tRKSt9nothrow_t",
+    "_ZdlPvmSt11align_val_t",
+    "_ZdaPvmSt11align_val_t",
+    "malloc",
+    "calloc",
+    "realloc",
+    "free",
+    "aligned_alloc",
+    "posix_memalign",
+    "memalign",
+    "valloc",
+    "pvalloc",
+    "pthread_mutex_lock",
+    "pthread_mutex_trylock",
 };
 
 bool isCounted (const std::string& name)
@@ -157,8 +178,7 @@ LoadedCode::LoadedCode (const void* addressInside)
         std::uintptr_t address;
         LoadedCode& code;
     } search { reinterpret_cast<std::uintptr_t> (addressInside), *this };
-    dl_iterate_phdr ([] (dl_phdr_info* object, size_t, void* data)
-    {
+    dl_iterate_phdr ([] (dl_phdr_info* object, size_t, void* data) {
         auto& [address, code] = *static_cast<Search*> (data);
         std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
         for (int i = 0; i < object->dlpi_phnum; ++i)
@@ -174,7 +194,8 @@ LoadedCode::LoadedCode (const void* addressInside)
         code.begin = lowest;
         code.end = highest;
         return 1;
-    }, &search);
+    },
+                     &search);
 }
 
 bool LoadedCode::contains (const void* address) const noexcept
@@ -196,8 +217,7 @@ CountingScope::~CountingScope() { counting = {}; }
 
 bool Tally::Trace::passesThrough (const char* exportedFunction) const
 {
-    return std::any_of (frames.begin(), frames.begin() + depth, [&] (void* frame)
-    {
+    return std::any_of (frames.begin(), frames.begin() + depth, [&] (void* frame) {
         Dl_info info {};
         return dladdr (frame, &info) != 0 && info.dli_sname != nullptr && std::strcmp (info.dli_sname, exportedFunction) == 0;
     });
@@ -248,8 +268,7 @@ std::vector<std::string> importedSymbols (const std::string& sharedObjectPath)
 {
     std::ifstream file (sharedObjectPath, std::ios::binary);
     const std::string bytes { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
-    const auto readAt = [&] (auto& into, std::size_t offset)
-    {
+    const auto readAt = [&] (auto& into, std::size_t offset) {
         if (offset > bytes.size() || bytes.size() - offset < sizeof (into))
             return false;
         std::memcpy (&into, bytes.data() + offset, sizeof (into));
@@ -260,8 +279,7 @@ std::vector<std::string> importedSymbols (const std::string& sharedObjectPath)
     if (! readAt (header, 0) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
         return {};
 
-    const auto section = [&] (std::size_t index)
-    {
+    const auto section = [&] (std::size_t index) {
         Elf64_Shdr found {};
         readAt (found, header.e_shoff + index * header.e_shentsize);
         return found;

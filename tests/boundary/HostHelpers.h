@@ -118,7 +118,13 @@ private:
 class Stream final : public StackObject<IBStream>
 {
 public:
-    enum class Failure { none, shortReads, readErrors, failedSeeks };
+    enum class Failure
+    {
+        none,
+        shortReads,
+        readErrors,
+        failedSeeks
+    };
 
     explicit Stream (std::string content = {}, Failure failureToShow = Failure::none) : bytes (std::move (content)), failure (failureToShow) {}
 

@@ -6,7 +6,7 @@
 #include "PlugInSession.h"
 
 #if QUORVANE_COUNT_CALLS
-    #include "audiothread/CountedCalls.h"
+ #include "audiothread/CountedCalls.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ std::string expect (bool holds, const std::string& otherwise) { return holds ? s
 // one. Returns what went wrong, or nothing.
 std::string runInChild (const HostileCase& hostile, int seconds)
 {
-    return inChild ([&] () -> std::string {
+    return inChild ([&]() -> std::string {
         Bundle bundle;
         if (bundle.factory == nullptr)
             return "the bundle gives no factory";
@@ -141,7 +141,8 @@ std::string runInChild (const HostileCase& hostile, int seconds)
             failure = playsNormally (fresh, true);
         }
         return failure;
-    }, seconds);
+    },
+                    seconds);
 }
 
 // Plays `total` samples in one block of a session set up for `announced`, with the macro moved
@@ -415,13 +416,25 @@ const std::vector<Row> rows {
              switch (variant)
              {
                  case 0: audio.data.numInputs = audio.data.numOutputs = 0; break;
-                 case 1: audio.data.numInputs = 3; audio.data.inputs = extra.data(); break;
+                 case 1:
+                     audio.data.numInputs = 3;
+                     audio.data.inputs = extra.data();
+                     break;
                  case 2: audio.inBus.numChannels = audio.outBus.numChannels = 1; break;
-                 case 3: audio.inBus.numChannels = 6; audio.inBus.channelBuffers32 = six.data(); break;
+                 case 3:
+                     audio.inBus.numChannels = 6;
+                     audio.inBus.channelBuffers32 = six.data();
+                     break;
                  case 4: audio.outBus.channelBuffers32 = audio.inputs.data(); break;
-                 case 5: audio.outputs[1] = nullptr; audio.inBus.channelBuffers32 = nullptr; break;
-                 default: audio.data.symbolicSampleSize = Vst::kSample64; audio.inBus.channelBuffers64 = wideChannels.data();
-                          audio.outBus.channelBuffers64 = wideChannels.data(); break;
+                 case 5:
+                     audio.outputs[1] = nullptr;
+                     audio.inBus.channelBuffers32 = nullptr;
+                     break;
+                 default:
+                     audio.data.symbolicSampleSize = Vst::kSample64;
+                     audio.inBus.channelBuffers64 = wideChannels.data();
+                     audio.outBus.channelBuffers64 = wideChannels.data();
+                     break;
              }
              i.processor->process (audio.data);
          }

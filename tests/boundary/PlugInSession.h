@@ -139,7 +139,7 @@ struct Bundle
         handle = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
-        entry = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
+        entry = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"));
         factory = entry != nullptr ? entry() : nullptr;
     }
 

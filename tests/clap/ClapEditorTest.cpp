@@ -17,7 +17,6 @@ using quorvane::testing::screenshotFolder;
 
 constexpr int editorWidth = 750, editorHeight = 730;
 
-
 juce::uint64 windowOf (juce::Component& component)
 {
     return reinterpret_cast<juce::pointer_sized_uint> (component.getPeer()->getNativeHandle());
@@ -62,8 +61,7 @@ TEST (ClapEditor, OpensInTheHostsWindowAtItsSizeAndShowsWhatTheVst3Shows)
     window.x11 = static_cast<clap_xwnd> (windowOf (parent));
     ASSERT_TRUE (gui.set_parent (plugin.plugin, &window));
     ASSERT_TRUE (gui.show (plugin.plugin));
-    const auto pump = [&]
-    {
+    const auto pump = [&] {
         for (int i = 0; i < 10; ++i)
         {
             host.runTimers (plugin.plugin);

@@ -37,15 +37,13 @@ const clap_host_gui hostGui { [] (const clap_host*) {}, [] (const clap_host*, ui
                               [] (const clap_host*, bool) {} };
 
 const clap_host_timer_support hostTimers {
-    [] (const clap_host* host, uint32_t, clap_id* id)
-    {
+    [] (const clap_host* host, uint32_t, clap_id* id) {
         auto& timers = static_cast<Host*> (host->host_data)->timers;
         *id = static_cast<clap_id> (timers.size() + 1);
         timers.push_back (*id);
         return true;
     },
-    [] (const clap_host* host, clap_id id)
-    {
+    [] (const clap_host* host, clap_id id) {
         auto& timers = static_cast<Host*> (host->host_data)->timers;
         timers.erase (std::remove (timers.begin(), timers.end(), id), timers.end());
         return true;
@@ -121,8 +119,7 @@ InputEvents::InputEvents (std::vector<clap_event_param_value> given) : changes (
 {
     events.ctx = this;
     events.size = [] (const clap_input_events* list) { return static_cast<uint32_t> (static_cast<const InputEvents*> (list->ctx)->changes.size()); };
-    events.get = [] (const clap_input_events* list, uint32_t index) -> const clap_event_header*
-    {
+    events.get = [] (const clap_input_events* list, uint32_t index) -> const clap_event_header* {
         const auto& all = static_cast<const InputEvents*> (list->ctx)->changes;
         return index < all.size() ? &all[index].header : nullptr;
     };
@@ -232,8 +229,7 @@ clap_id ClapInstance::idAt (std::uint32_t index) const
 MemoryOutput::MemoryOutput()
 {
     stream.ctx = this;
-    stream.write = [] (const clap_ostream* s, const void* buffer, uint64_t size) -> int64_t
-    {
+    stream.write = [] (const clap_ostream* s, const void* buffer, uint64_t size) -> int64_t {
         auto& collected = static_cast<MemoryOutput*> (s->ctx)->bytes;
         const auto* from = static_cast<const std::uint8_t*> (buffer);
         collected.insert (collected.end(), from, from + size);
@@ -244,8 +240,7 @@ MemoryOutput::MemoryOutput()
 MemoryInput::MemoryInput (std::vector<std::uint8_t> data) : bytes (std::move (data))
 {
     stream.ctx = this;
-    stream.read = [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t
-    {
+    stream.read = [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t {
         auto& self = *static_cast<MemoryInput*> (s->ctx);
         const auto count = std::min<std::size_t> (size, self.bytes.size() - self.position);
         std::memcpy (buffer, self.bytes.data() + self.position, count);

@@ -83,7 +83,8 @@ clap_event_param_value change (std::uint32_t time, clap_id id, double value)
 bool eventsKeepValuesFinite (Scene& scene, std::vector<clap_event_param_value> events)
 {
     const InputEvents list { std::move (events) };
-    spoiltBlock (scene, [] (ClapInstance::Block&) {}, list.list());
+    spoiltBlock (
+        scene, [] (ClapInstance::Block&) {}, list.list());
     for (std::uint32_t i = 0; i < 9; ++i)
     {
         double value = notANumber;
@@ -99,8 +100,7 @@ struct LyingInput
     explicit LyingInput (std::function<std::int64_t (void*, std::uint64_t)> answer) : read (std::move (answer))
     {
         stream.ctx = this;
-        stream.read = [] (const clap_istream* s, void* buffer, std::uint64_t size)
-        { return static_cast<LyingInput*> (s->ctx)->read (buffer, size); };
+        stream.read = [] (const clap_istream* s, void* buffer, std::uint64_t size) { return static_cast<LyingInput*> (s->ctx)->read (buffer, size); };
     }
     std::function<std::int64_t (void*, std::uint64_t)> read;
     clap_istream stream {};
@@ -111,8 +111,7 @@ struct LyingOutput
     explicit LyingOutput (std::function<std::int64_t (std::uint64_t)> answer) : write (std::move (answer))
     {
         stream.ctx = this;
-        stream.write = [] (const clap_ostream* s, const void*, std::uint64_t size)
-        { return static_cast<LyingOutput*> (s->ctx)->write (size); };
+        stream.write = [] (const clap_ostream* s, const void*, std::uint64_t size) { return static_cast<LyingOutput*> (s->ctx)->write (size); };
     }
     std::function<std::int64_t (std::uint64_t)> write;
     clap_ostream stream {};
@@ -239,8 +238,7 @@ TEST (ClapHostile, LifecycleCallsOutOfOrder)
           [] (Scene& s) { return ! s.raw()->activate (s.raw(), 96000.0, 1, maximumBlock); } },
         { "activations with rates and sizes no host has", false,
           [] (Scene& s) {
-              const std::pair<double, std::uint32_t> wrong[] { { notANumber, 512 }, { infinity, 512 }, { -infinity, 512 },
-                                                               { 48000.0, 0 }, { 48000.0, 0xffffffffu } };
+              const std::pair<double, std::uint32_t> wrong[] { { notANumber, 512 }, { infinity, 512 }, { -infinity, 512 }, { 48000.0, 0 }, { 48000.0, 0xffffffffu } };
               for (const auto& [rate, frames] : wrong)
                   if (s.raw()->activate (s.raw(), rate, 1, frames))
                       return false;
@@ -278,7 +276,7 @@ TEST (ClapHostile, LifecycleCallsOutOfOrder)
               if (plugin == nullptr)
                   return false;
               const bool refusedAll = plugin->get_extension (plugin, CLAP_EXT_PARAMS) == nullptr
-                                      && ! plugin->activate (plugin, sampleRate, 1, maximumBlock);
+                                   && ! plugin->activate (plugin, sampleRate, 1, maximumBlock);
               clap_process block {};
               const AudioThread audio;
               const bool noProcess = plugin->process (plugin, &block) == CLAP_PROCESS_ERROR;
@@ -291,8 +289,7 @@ TEST (ClapHostile, LifecycleCallsOutOfOrder)
 
 TEST (ClapHostile, WrongFrameCountsAndBuffers)
 {
-    const auto spoilt = [] (std::function<void (ClapInstance::Block&)> spoil, bool mustRefuse)
-    {
+    const auto spoilt = [] (std::function<void (ClapInstance::Block&)> spoil, bool mustRefuse) {
         return [spoil, mustRefuse] (Scene& s) { return refused (spoiltBlock (s, spoil)) == mustRefuse; };
     };
     static float separateInput[maximumBlock];
@@ -384,20 +381,16 @@ TEST (ClapHostile, SpoiltParameterEvents)
 
 TEST (ClapHostile, LyingStateStreams)
 {
-    const auto loadRefused = [] (std::function<std::int64_t (void*, std::uint64_t)> read)
-    {
-        return [read] (Scene& s)
-        {
+    const auto loadRefused = [] (std::function<std::int64_t (void*, std::uint64_t)> read) {
+        return [read] (Scene& s) {
             const auto before = s.plugin->saveState();
             LyingInput input { read };
             const bool loaded = stateOf (s).load (s.raw(), &input.stream);
             return ! loaded || s.plugin->saveState() == before;
         };
     };
-    const auto saveSurvives = [] (std::function<std::int64_t (std::uint64_t)> write)
-    {
-        return [write] (Scene& s)
-        {
+    const auto saveSurvives = [] (std::function<std::int64_t (std::uint64_t)> write) {
+        return [write] (Scene& s) {
             LyingOutput output { write };
             stateOf (s).save (s.raw(), &output.stream);
             return true;
@@ -412,15 +405,14 @@ TEST (ClapHostile, LyingStateStreams)
         { "a stream that never ends", true,
           loadRefused ([] (void* buffer, std::uint64_t size) { std::memset (buffer, 'A', size); return static_cast<std::int64_t> (size); }) },
         { "noise", true,
-          loadRefused ([n = std::uint32_t { 7 }] (void* buffer, std::uint64_t size) mutable
-                       {
-                           if (n == 0)
-                               return std::int64_t { 0 };
-                           --n;
-                           for (std::uint64_t i = 0; i < size; ++i)
-                               static_cast<std::uint8_t*> (buffer)[i] = static_cast<std::uint8_t> (i * 131u + n);
-                           return static_cast<std::int64_t> (size);
-                       }) },
+          loadRefused ([n = std::uint32_t { 7 }] (void* buffer, std::uint64_t size) mutable {
+              if (n == 0)
+                  return std::int64_t { 0 };
+              --n;
+              for (std::uint64_t i = 0; i < size; ++i)
+                  static_cast<std::uint8_t*> (buffer)[i] = static_cast<std::uint8_t> (i * 131u + n);
+              return static_cast<std::int64_t> (size);
+          }) },
         { "the state cut short, and a length field of 2^31 - 1", true,
           [] (Scene& s) {
               auto block = s.plugin->saveState();
@@ -450,12 +442,12 @@ TEST (ClapHostile, WrongParameterAndPortQueries)
               double value = 0.0;
               char text[16] {};
               const bool all = ! p.get_info (s.raw(), 9, &info) && ! p.get_info (s.raw(), 0xffffffffu, &info)
-                               && ! p.get_info (s.raw(), 0, nullptr) && ! p.get_value (s.raw(), 4242u, &value)
-                               && ! p.get_value (s.raw(), macro, nullptr) && ! p.value_to_text (s.raw(), macro, notANumber, text, sizeof (text))
-                               && ! p.value_to_text (s.raw(), macro, 1.0, nullptr, 16) && ! p.value_to_text (s.raw(), macro, 1.0, text, 0)
-                               && ! p.value_to_text (s.raw(), 4242u, 1.0, text, sizeof (text))
-                               && ! p.text_to_value (s.raw(), macro, nullptr, &value) && ! p.text_to_value (s.raw(), macro, "1", nullptr)
-                               && ! p.text_to_value (s.raw(), 4242u, "1", &value);
+                            && ! p.get_info (s.raw(), 0, nullptr) && ! p.get_value (s.raw(), 4242u, &value)
+                            && ! p.get_value (s.raw(), macro, nullptr) && ! p.value_to_text (s.raw(), macro, notANumber, text, sizeof (text))
+                            && ! p.value_to_text (s.raw(), macro, 1.0, nullptr, 16) && ! p.value_to_text (s.raw(), macro, 1.0, text, 0)
+                            && ! p.value_to_text (s.raw(), 4242u, 1.0, text, sizeof (text))
+                            && ! p.text_to_value (s.raw(), macro, nullptr, &value) && ! p.text_to_value (s.raw(), macro, "1", nullptr)
+                            && ! p.text_to_value (s.raw(), 4242u, "1", &value);
               p.text_to_value (s.raw(), macro, "\xff\xfe\xc3", &value);
               p.value_to_text (s.raw(), macro, 1e308, text, 1);
               return all;
@@ -475,10 +467,10 @@ TEST (ClapHostile, WrongParameterAndPortQueries)
               beforeClap1.clap_version = { 0, 26, 0 };
               const char* id = "com.vorlenplugins.quorvane";
               return f.get_plugin_descriptor (&f, 7) == nullptr && f.create_plugin (&f, nullptr, id) == nullptr
-                     && f.create_plugin (&f, &noExtensions, id) == nullptr && f.create_plugin (&f, &beforeClap1, id) == nullptr
-                     && f.create_plugin (&f, &s.host.host, nullptr) == nullptr && f.create_plugin (&f, &s.host.host, "com.other") == nullptr
-                     && s.binary.entry->get_factory (nullptr) == nullptr && s.binary.entry->get_factory ("clap.other") == nullptr
-                     && s.raw()->get_extension (s.raw(), nullptr) == nullptr;
+                  && f.create_plugin (&f, &noExtensions, id) == nullptr && f.create_plugin (&f, &beforeClap1, id) == nullptr
+                  && f.create_plugin (&f, &s.host.host, nullptr) == nullptr && f.create_plugin (&f, &s.host.host, "com.other") == nullptr
+                  && s.binary.entry->get_factory (nullptr) == nullptr && s.binary.entry->get_factory ("clap.other") == nullptr
+                  && s.raw()->get_extension (s.raw(), nullptr) == nullptr;
           } },
     });
 }
@@ -512,8 +504,8 @@ TEST (ClapHostile, CallsOnTheWrongThread)
                   double value = 0.0;
                   const auto* gui = s.plugin->extension<clap_plugin_gui> (CLAP_EXT_GUI);
                   return ! s.plugin->loadState (state) && s.plugin->saveState().empty()
-                         && ! s.plugin->params().get_value (s.raw(), s.plugin->idAt (0), &value)
-                         && ! gui->create (s.raw(), CLAP_WINDOW_API_X11, false);
+                      && ! s.plugin->params().get_value (s.raw(), s.plugin->idAt (0), &value)
+                      && ! gui->create (s.raw(), CLAP_WINDOW_API_X11, false);
               });
           } },
         { "two audio threads at once, and state loads while they play", true,
@@ -553,13 +545,13 @@ TEST (ClapHostile, EditorCallsOutOfOrder)
               std::uint32_t width = 0, height = 0;
               g->destroy (s.raw());
               return ! g->set_parent (s.raw(), &window) && ! g->show (s.raw()) && ! g->get_size (s.raw(), &width, &height)
-                     && ! g->set_size (s.raw(), 100, 100);
+                  && ! g->set_size (s.raw(), 100, 100);
           } },
         { "editors of other systems, floating, twice", true,
           [gui] (Scene& s) {
               const auto* g = gui (s);
               const bool others = ! g->create (s.raw(), CLAP_WINDOW_API_COCOA, false) && ! g->create (s.raw(), CLAP_WINDOW_API_X11, true)
-                                  && ! g->create (s.raw(), nullptr, false);
+                               && ! g->create (s.raw(), nullptr, false);
               const bool once = g->create (s.raw(), CLAP_WINDOW_API_X11, false) && ! g->create (s.raw(), CLAP_WINDOW_API_X11, false);
               clap_window cocoa { CLAP_WINDOW_API_COCOA, {} };
               clap_window noWindow { CLAP_WINDOW_API_X11, {} };

@@ -120,10 +120,18 @@ TEST (ClapPlugin, ValuesShowAndReadBackAsTheParametersTexts)
         const char* text;
     };
     const Shown shown[] {
-        { macro, 0.0, "0.0%" },     { macro, 37.5, "37.5%" },       { macro, 12.34, "12.3%" },
-        { macro, 100.0, "100.0%" }, { rainbow, 0.0, "Off" },        { rainbow, 1.0, "On" },
-        { width, 100.0, "100.00" }, { width, 42.5, "42.50" },       { crossover, 0.0, "ORIGINAL" },
-        { crossover, 1.0, "20.0 Hz" }, { crossover, 501.0, "100.2 Hz" }, { crossover, 1000.0, "500.0 Hz" },
+        { macro, 0.0, "0.0%" },
+        { macro, 37.5, "37.5%" },
+        { macro, 12.34, "12.3%" },
+        { macro, 100.0, "100.0%" },
+        { rainbow, 0.0, "Off" },
+        { rainbow, 1.0, "On" },
+        { width, 100.0, "100.00" },
+        { width, 42.5, "42.50" },
+        { crossover, 0.0, "ORIGINAL" },
+        { crossover, 1.0, "20.0 Hz" },
+        { crossover, 501.0, "100.2 Hz" },
+        { crossover, 1000.0, "500.0 Hz" },
     };
     for (const auto& s : shown)
         EXPECT_EQ (textOf (plugin, s.index, s.value), s.text) << "index " << s.index << ", value " << s.value;
@@ -135,9 +143,14 @@ TEST (ClapPlugin, ValuesShowAndReadBackAsTheParametersTexts)
         double value;
     };
     const Read read[] {
-        { macro, "42.5%", 42.5 },  { macro, "-20", 20.0 },        { macro, "150", 100.0 },
-        { crossover, "Original", 0.0 }, { crossover, "19.99", 1.0 }, { crossover, "100 Hz", 501.0 },
-        { crossover, "9000", 1000.0 }, { width, "42.5", 42.5 },
+        { macro, "42.5%", 42.5 },
+        { macro, "-20", 20.0 },
+        { macro, "150", 100.0 },
+        { crossover, "Original", 0.0 },
+        { crossover, "19.99", 1.0 },
+        { crossover, "100 Hz", 501.0 },
+        { crossover, "9000", 1000.0 },
+        { width, "42.5", 42.5 },
     };
     for (const auto& r : read)
     {
@@ -181,8 +194,7 @@ TEST (ClapPlugin, StateRoundTripsThroughTheVst3sBlockForm)
     EXPECT_NE (std::string (fresh.begin(), fresh.end()).find ("<QUORVANE_STATE>"), std::string::npos);
 
     // Parameter changes as a host sends them outside processing.
-    const auto changes = InputEvents::of ({ { 0, source.instance.idAt (0), 63.5 }, { 0, source.instance.idAt (1), 1.0 },
-                                            { 0, source.instance.idAt (8), 501.0 } });
+    const auto changes = InputEvents::of ({ { 0, source.instance.idAt (0), 63.5 }, { 0, source.instance.idAt (1), 1.0 }, { 0, source.instance.idAt (8), 501.0 } });
     static const clap_output_events ignored { nullptr, [] (const clap_output_events*, const clap_event_header*) { return true; } };
     source.instance.params().flush (source.instance.plugin, changes.list(), &ignored);
     const auto saved = source.instance.saveState();

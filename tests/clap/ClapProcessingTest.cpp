@@ -164,8 +164,14 @@ TEST (ClapProcessing, SoundsLikeTheVst3WithChangesWhereverTheyFall)
         { "macro 70 with the bass mono below 100.2 Hz", { { 0, &orvalume, 70.0f }, { 0, &monoBelow, 501.0f } } },
         { "changes in the middle of blocks, two at one sample",
           { { 100, &orvalume, 30.0f },
-            { 20000, &orvalume, 90.0f }, { 20000, &rainbow, 1.0f }, { 20301, &monoBelow, 250.0f }, { 33333, &width, 42.5f },
-            { 60001, &rainbow, 0.0f }, { 60001, &glue, 10.0f }, { 75000, &depth, 0.0f }, { 75000, &depth, 55.0f } } },
+            { 20000, &orvalume, 90.0f },
+            { 20000, &rainbow, 1.0f },
+            { 20301, &monoBelow, 250.0f },
+            { 33333, &width, 42.5f },
+            { 60001, &rainbow, 0.0f },
+            { 60001, &glue, 10.0f },
+            { 75000, &depth, 0.0f },
+            { 75000, &depth, 55.0f } } },
         { "the macro swept every 97 samples",
           [] {
               std::vector<Change> sweep;
@@ -192,10 +198,10 @@ TEST (ClapProcessing, ABlockLongerThanAnnouncedSoundsLikeAnnouncedBlocks)
     using namespace parameters;
     constexpr std::size_t longBlock = 3 * maximumBlock + 37;
     const std::vector<Change> changes {
-        { 100, &orvalume, 70.0f },       // first piece
-        { 600, &rainbow, 1.0f },         // second piece
-        { 1024, &width, 30.0f },         // where the third piece begins
-        { 1540, &orvalume, 20.0f },      // the short last piece
+        { 100, &orvalume, 70.0f },        // first piece
+        { 600, &rainbow, 1.0f },          // second piece
+        { 1024, &width, 30.0f },          // where the third piece begins
+        { 1540, &orvalume, 20.0f },       // the short last piece
         { longBlock - 1, &depth, 80.0f }, // the block's last sample
         { longBlock + 700, &orvalume, 90.0f },
         { 50001, &glue, 10.0f },
@@ -268,8 +274,8 @@ TEST (ClapProcessing, StateIsTheVst3sBlockBothWays)
 
     const auto saved = plugin.saveState();
     const auto blockLength = juce::ByteOrder::littleEndianInt (component.getData()) == 0x21324356u
-                                 ? juce::ByteOrder::littleEndianInt (bytes + 4) + 9u
-                                 : 0u;
+                               ? juce::ByteOrder::littleEndianInt (bytes + 4) + 9u
+                               : 0u;
     ASSERT_LE (blockLength, component.getSize());
     EXPECT_EQ (saved, std::vector<std::uint8_t> (bytes, bytes + blockLength));
 }

@@ -51,10 +51,10 @@ TEST (ClapRealtime, ProcessNeitherAllocatesNorLocksWhileParametersChangeMidBlock
     {
         auto& block = blocks[index];
         const auto split = index % 6;
-        block.length = split == 2   ? 1 + (index * 37) % (maximumBlock - 1)
-                       : split == 3 ? maximumBlock - blocks[index - 1].length
-                       : split == 5 ? longBlock
-                                    : maximumBlock;
+        block.length = split == 2 ? 1 + (index * 37) % (maximumBlock - 1)
+                     : split == 3 ? maximumBlock - blocks[index - 1].length
+                     : split == 5 ? longBlock
+                                  : maximumBlock;
         std::vector<ParameterChange> changes;
         if (index % 5 != 4)
             for (std::uint32_t i = 0; i < 9; ++i)

@@ -92,7 +92,13 @@ TEST (ChainSound, TransparentAtTheDefaults)
 TEST (ChainSound, PhaseSafetyFollowsTheOutputCorrelation)
 {
     const testsignals::ScopedFlushDenormals flush;
-    struct Case { const char* what; float leftToRight; double toneSeconds, silenceSeconds; float corr, gain, tolerance; };
+    struct Case
+    {
+        const char* what;
+        float leftToRight;
+        double toneSeconds, silenceSeconds;
+        float corr, gain, tolerance;
+    };
     const std::array<Case, 3> cases { {
         { "mono noise", 1.0f, 2.0, 0.0, 1.0f, 1.0f, 0.0f },
         { "anti-phase noise", -1.0f, 2.0, 0.0, -1.0f, 0.4f, 1e-4f },
@@ -122,9 +128,9 @@ TEST (ChainSound, RainbowBloomWithTheMacroOffWidensMonoInput)
     // The match follows the bloom's power with a faster attack than the mid's, so on these
     // steady tones it lands some 15 % under that.
     PreparedChain chain (snapshotOf ({ { parameters::rainbow, 1 } }));
-    Stereo signal = fromMidAndSide (seconds (1.5), [] (size_t i) {
-        return 0.2f * testsignals::sine (1250.0f, fs, i) + 0.15f * testsignals::sine (2500.0f, fs, i)
-             + 0.1f * testsignals::sine (4100.0f, fs, i); }, [] (size_t) { return 0.0f; });
+    Stereo signal = fromMidAndSide (
+        seconds (1.5), [] (size_t i) { return 0.2f * testsignals::sine (1250.0f, fs, i) + 0.15f * testsignals::sine (2500.0f, fs, i)
+                                            + 0.1f * testsignals::sine (4100.0f, fs, i); }, [] (size_t) { return 0.0f; });
     const auto mid = signal.left;
     testsignals::processInBlocks (chain, signal);
 
@@ -157,13 +163,16 @@ TEST (ChainSound, CrossoverHighPassesTheSideWithTheMacroOff)
 {
     // 12 dB/octave from two one-pole high-pass sections at 500 Hz; the mid is untouched.
     const double a = std::exp (-2.0 * 3.141592653589793 * 500.0 / fs);
-    const auto expectedDb = [a] (double hz)
-    {
+    const auto expectedDb = [a] (double hz) {
         const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * hz / fs);
         return 2.0 * 20.0 * std::log10 (std::abs (a * (1.0 - z1) / (1.0 - a * z1)));
     };
 
-    struct Case { float hz; float (*side) (size_t); };
+    struct Case
+    {
+        float hz;
+        float (*side) (size_t);
+    };
     const std::array<Case, 4> cases { {
         { 50.0f, [] (size_t i) { return 0.2f * testsignals::sine (50.0f, fs, i); } },
         { 200.0f, [] (size_t i) { return 0.2f * testsignals::sine (200.0f, fs, i); } },
@@ -191,7 +200,12 @@ TEST (ChainSound, BrokenInputNeverBreaksTheOutput)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { const char* what; float left, right; bool overflows; };
+    struct Case
+    {
+        const char* what;
+        float left, right;
+        bool overflows;
+    };
     const std::array<Case, 6> cases { {
         { "NaN on the left", nan, 0.9f, false },
         { "+inf on the right", 0.9f, inf, false },

@@ -66,15 +66,25 @@ TEST (Smoothing, GlidesWithItsTimeConstantsAndSnapsOnlyWhereItShould)
     chain.prepare (static_cast<double> (fs));
     chain.setParameters (snapshotOf ({ { parameters::width, 0 }, { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::rainbowAmount, 0 }, { parameters::monoBelow, 1000 }, { parameters::orvalume, 100 }, { parameters::rainbow, 1 } }));
 
-    struct Glide { const Smoothed& s; float start, target, seconds; bool snaps; };
+    struct Glide
+    {
+        const Smoothed& s;
+        float start, target, seconds;
+        bool snaps;
+    };
     const auto& all = everySmoothedValue;
     const float c120 = onePole (120.0f, fs), c500 = onePole (500.0f, fs);
     const std::array<Glide, 10> glides { {
-        { all[0], 0.0f, 1.0f, 0.045f, false }, { all[1], 0.0f, 1.0f, 0.06f, false },
-        { all[2], 1.0f, 0.0f, 0.045f, true }, { all[3], 1.0f, 0.0f, 0.045f, true },
-        { all[4], 1.0f, 0.0f, 0.045f, true }, { all[5], 1.0f, 0.0f, 0.045f, true },
-        { all[6], 1.0f, 0.0f, 0.045f, true }, { all[7], 1.0f, 0.0f, 0.045f, true },
-        { all[8], 0.0f, 1.0f, 0.045f, true }, { all[9], c120, c500, 0.045f, true },
+        { all[0], 0.0f, 1.0f, 0.045f, false },
+        { all[1], 0.0f, 1.0f, 0.06f, false },
+        { all[2], 1.0f, 0.0f, 0.045f, true },
+        { all[3], 1.0f, 0.0f, 0.045f, true },
+        { all[4], 1.0f, 0.0f, 0.045f, true },
+        { all[5], 1.0f, 0.0f, 0.045f, true },
+        { all[6], 1.0f, 0.0f, 0.045f, true },
+        { all[7], 1.0f, 0.0f, 0.045f, true },
+        { all[8], 0.0f, 1.0f, 0.045f, true },
+        { all[9], c120, c500, 0.045f, true },
     } };
 
     // One 45 ms time constant in, each value has covered 1 - 1/e of its way (the rainbow

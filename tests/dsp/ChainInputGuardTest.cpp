@@ -20,9 +20,9 @@ constexpr auto infinity = std::numeric_limits<float>::infinity();
 
 // Every effect stage at work, so that any field that is let through changes the sound.
 const ParameterSnapshot working = parameters::snapshotOf ({ { parameters::orvalume, 70.0f },
-                                                             { parameters::rainbow, 1.0f },
-                                                             { parameters::width, 40.0f },
-                                                             { parameters::monoBelow, 300.0f } });
+                                                            { parameters::rainbow, 1.0f },
+                                                            { parameters::width, 40.0f },
+                                                            { parameters::monoBelow, 300.0f } });
 
 // Plays the programme in two halves, with `first` and then `second` as the parameters.
 testsignals::Stereo play (double sampleRate, const ParameterSnapshot& first, const ParameterSnapshot& second)

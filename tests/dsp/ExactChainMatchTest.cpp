@@ -28,8 +28,7 @@ Stereo brokenProgramme (double sampleRate)
 {
     auto signal = programme (sampleRate);
     constexpr float inf = std::numeric_limits<float>::infinity();
-    const float broken[][2] { { std::numeric_limits<float>::quiet_NaN(), 0.3f }, { 0.2f, inf }, { -inf, -inf },
-                              { 3e38f, 0.1f }, { 3e38f, 3e38f }, { 3e38f, -3e38f }, { 2e19f, -2e19f } };
+    const float broken[][2] { { std::numeric_limits<float>::quiet_NaN(), 0.3f }, { 0.2f, inf }, { -inf, -inf }, { 3e38f, 0.1f }, { 3e38f, 3e38f }, { 3e38f, -3e38f }, { 2e19f, -2e19f } };
     for (size_t k = 0; k < std::size (broken); ++k)
     {
         const auto at = signal.size() * (k + 1) / (std::size (broken) + 1);
@@ -46,8 +45,7 @@ struct Material
     bool bloomWithTheMacroOff = false;
 };
 
-const Material materials[] { { "programme", programme }, { "broken", brokenProgramme },
-                             { "bloomWithTheMacroOff", programme, true } };
+const Material materials[] { { "programme", programme }, { "broken", brokenProgramme }, { "bloomWithTheMacroOff", programme, true } };
 
 // Within full scale the difference as it is; beyond it (a broken input can ring far above)
 // relative to the exact chain's output.
@@ -73,8 +71,7 @@ Difference compare (const Scenes& sceneList, const Stereo& input, double sampleR
     exact.prepare (sampleRate);
 
     Difference difference;
-    const auto block = [&] (const auto& parameters, size_t start, size_t length)
-    {
+    const auto block = [&] (const auto& parameters, size_t start, size_t length) {
         fast.setParameters (parameters);
         exact.setParameters (parameters);
         const float fastPeak = fast.process (fastOut.left.data() + start, fastOut.right.data() + start, static_cast<int> (length));
@@ -123,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P (
     EveryPath, ExactChainMatch,
     ::testing::Combine (::testing::ValuesIn (VectorTargetScope::runnableHere()),
                         ::testing::Values (8000.0, 44100.0, 48000.0, 96000.0, 768000.0), ::testing::ValuesIn (materials)),
-    [] (const auto& test)
-    {
+    [] (const auto& test) {
         return std::string (quorvane::dsp::vectorTargets::name (std::get<0> (test.param))) + "_"
              + std::to_string (static_cast<int> (std::get<1> (test.param))) + "_" + std::get<2> (test.param).name;
     });

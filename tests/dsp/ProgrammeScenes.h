@@ -14,8 +14,8 @@
 namespace scenes
 {
 namespace parameters = quorvane::parameters;
-using quorvane::parameters::snapshotOf;
 using quorvane::dsp::ParameterSnapshot;
+using quorvane::parameters::snapshotOf;
 
 // Each row holds until `until` seconds into the programme.
 struct Scene

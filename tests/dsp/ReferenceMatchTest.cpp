@@ -28,8 +28,7 @@ TEST_P (ReferenceMatch, ChainFollowsTheTranscriptionOnProgrammeMaterial)
 
     float worst = 0.0f, largestEffect = 0.0f;
     size_t covered = 0;
-    scenes::play (sampleRate, input.size(), [&] (const auto& parameters, size_t start, size_t length)
-    {
+    scenes::play (sampleRate, input.size(), [&] (const auto& parameters, size_t start, size_t length) {
         chain.setParameters (parameters);
         quorvane::transcription::setTargets (transcription, parameters);
         chain.process (chainOut.left.data() + start, chainOut.right.data() + start, static_cast<int> (length));

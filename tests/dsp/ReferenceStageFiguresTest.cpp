@@ -29,7 +29,10 @@ TEST (FractionalDelay, ReadsARampAtTheFractionalDelay)
 {
     // On a ramp, linear interpolation is exact, so the output is the input minus the delay;
     // 33.5 samples is more than the ring holds and reads 1.5 samples back.
-    struct Case { float delay, expectedLag; };
+    struct Case
+    {
+        float delay, expectedLag;
+    };
     const std::array<Case, 5> cases { { { 0.96f, 0.96f }, { 1.5f, 1.5f }, { 2.592f, 2.592f }, { 30.5f, 30.5f }, { 33.5f, 1.5f } } };
 
     for (const auto& c : cases)
@@ -51,7 +54,10 @@ TEST (FractionalDelay, ReadsARampAtTheFractionalDelay)
 
 TEST (PhaseSafety, TargetFallsFromFullEffectToFortyPercentAtAntiPhase)
 {
-    struct Case { float corr, target; };
+    struct Case
+    {
+        float corr, target;
+    };
     const std::array<Case, 8> cases { {
         { 1.0f, 1.0f },
         { 0.05f, 1.0f },
@@ -68,7 +74,12 @@ TEST (PhaseSafety, TargetFallsFromFullEffectToFortyPercentAtAntiPhase)
 
 TEST (BloomGates, WideOrAntiPhaseMaterialGetsNoBloom)
 {
-    struct Case { const char* what; GateValues gates; float gain; };
+    struct Case
+    {
+        const char* what;
+        GateValues gates;
+        float gain;
+    };
     const std::array<Case, 5> cases { {
         { "narrow, correlated", { 0.0f, 0.0f, 1.0f }, 0.12f },
         { "side at 0.52 of the mid or more", { 1.0f, 0.0f, 1.0f }, 0.0f },
@@ -83,7 +94,10 @@ TEST (BloomGates, WideOrAntiPhaseMaterialGetsNoBloom)
 
     BloomGates gates;
     gates.prepare (48000.0f);
-    struct Corr { float corr, v; };
+    struct Corr
+    {
+        float corr, v;
+    };
     for (const auto& c : std::array<Corr, 4> { { { -1.0f, 0.0f }, { -0.1f, 0.0f }, { 0.175f, 0.5f }, { 0.45f, 1.0f } } })
         EXPECT_NEAR (gates.process (0.5f, 0.0f, c.corr).v, c.v, 1e-6f) << "corr " << c.corr;
 }
@@ -94,8 +108,7 @@ TEST (BloomGates, AnOnsetInTheMidDucksTheBloomTo42Percent)
     BloomGates gates;
     gates.prepare (static_cast<float> (fs));
 
-    const auto run = [&gates] (float mid, int samples)
-    {
+    const auto run = [&gates] (float mid, int samples) {
         float duck = 0.0f;
         for (int i = 0; i < samples; ++i)
             duck = transientDuck (gates.process (mid, 0.0f, 1.0f).u);

@@ -115,7 +115,12 @@ double sideRms (const Stereo& s, size_t from, size_t to)
 // through the 120 Hz bass mono and the saturation's slope.
 TEST (SideWidth, BandWeightsAtFullEffectAndWithWidthOff)
 {
-    struct Case { const char* what; float width; std::array<double, 5> weights; };
+    struct Case
+    {
+        const char* what;
+        float width;
+        std::array<double, 5> weights;
+    };
     const std::array<Case, 2> cases { {
         { "width 100", 100.0f, { 0.015, 1.1872, 1.78, 2.508, 1.832 } },
         { "width 0", 0.0f, { 0.015, 1.0, 1.0, 1.0, 1.0 } },
@@ -125,13 +130,12 @@ TEST (SideWidth, BandWeightsAtFullEffectAndWithWidthOff)
 
     for (const auto& c : cases)
     {
-        const auto input = fromMidAndSide (at (1.5), steadyMid, [&] (size_t i)
-                                           {
-                                               float side = 0.0f;
-                                               for (const double hz : tonesHz)
-                                                   side += sideLevel * testsignals::sine (static_cast<float> (hz), fs, i);
-                                               return side;
-                                           });
+        const auto input = fromMidAndSide (at (1.5), steadyMid, [&] (size_t i) {
+            float side = 0.0f;
+            for (const double hz : tonesHz)
+                side += sideLevel * testsignals::sine (static_cast<float> (hz), fs, i);
+            return side;
+        });
         SoundstageChain chain;
         const auto output = render (snapshotOf ({ { parameters::width, c.width }, { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), input, &chain);
         ASSERT_EQ (chain.getPhaseSafetyGain(), 1.0f) << "the correlation must leave the effect alone";
@@ -161,8 +165,7 @@ TEST (MicroDelay, DelayTimesSweepInOppositeDirections)
     const auto difference = renderDifference (snapshotOf ({ { parameters::harmonics, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), snapshotOf ({ { parameters::harmonics, 0 }, { parameters::microDelay, 0 }, { parameters::depth, 0 }, { parameters::glue, 0 }, { parameters::orvalume, 100 } }), input);
 
     // A delay of d samples between whole samples: the later one weighted by the fraction.
-    const auto delay = [] (double d)
-    {
+    const auto delay = [] (double d) {
         const double later = std::ceil (d);
         const double fraction = later - d;
         const double w = 2.0 * pi * toneHz / fs;
@@ -173,7 +176,11 @@ TEST (MicroDelay, DelayTimesSweepInOppositeDirections)
 
     // Each delay swings by 0.624 samples around its value at the LFO's phase 0.
     const auto lfoSine = [] (double seconds) { return std::sin (2.0 * pi * 0.035 * seconds); };
-    struct Case { const char* what; double seconds; };
+    struct Case
+    {
+        const char* what;
+        double seconds;
+    };
     const std::array<Case, 4> cases { {
         { "near the start, at 1.584 and 1.968", 0.05 },
         { "where they meet, at 1.776", std::asin (4.0 / 13.0) / (2.0 * pi * 0.035) },
@@ -206,8 +213,7 @@ TEST (PhaseSafety, FallsIn80msAndRecoversIn900ms)
     SoundstageChain chain;
     chain.setParameters (snapshotOf ({ { parameters::orvalume, 50 } }));
     chain.prepare (fs);
-    const auto gainAt = [&] (size_t& done, double seconds)
-    {
+    const auto gainAt = [&] (size_t& done, double seconds) {
         testsignals::processInBlocks (chain, input, done, at (seconds), 480);
         done = at (seconds);
         return static_cast<double> (chain.getPhaseSafetyGain());
@@ -230,8 +236,7 @@ TEST (PhaseSafety, FallsIn80msAndRecoversIn900ms)
 // nothing it hears, so the correlation holds still whatever the gain does.
 TEST (PhaseSafety, TargetFollowsTheCorrelationPieceByPiece)
 {
-    const auto target = [] (double corr)
-    {
+    const auto target = [] (double corr) {
         if (corr < -0.25)
             return 0.4 + 0.35 * std::clamp ((corr + 1.0) / 0.75, 0.0, 1.0);
         if (corr < 0.05)
@@ -253,7 +258,8 @@ TEST (PhaseSafety, TargetFollowsTheCorrelationPieceByPiece)
         SoundstageChain chain;
         render (snapshotOf(), input, &chain);
         const double corr = static_cast<double> (chain.outputCorrelation.load());
-        sawEachPiece[corr < -0.25 ? 0 : corr < 0.05 ? 1 : 2] = true;
+        sawEachPiece[corr < -0.25 ? 0 : corr < 0.05 ? 1
+                                                    : 2] = true;
         EXPECT_NEAR (static_cast<double> (chain.getPhaseSafetyGain()), target (corr), 2e-4) << "correlation " << corr;
     }
     EXPECT_TRUE (sawEachPiece[0] && sawEachPiece[1] && sawEachPiece[2]) << "the shifts must reach every piece";
@@ -268,7 +274,13 @@ TEST (Glue, GainReductionFollowsTheOutputEnvelope)
     const auto saturate = [] (double x, double blend) { return x + blend * (std::tanh (1.035 * x) / std::tanh (1.035) - x); };
     const double plus3dB = std::pow (10.0, 3.0 / 20.0), floorGain = std::pow (10.0, -0.85 / 20.0);
 
-    struct Case { const char* what; double level; float macro, glue; double gain; };
+    struct Case
+    {
+        const char* what;
+        double level;
+        float macro, glue;
+        double gain;
+    };
     const std::array<Case, 7> cases { {
         { "steady 0 dBFS, full macro and glue", 1.0, 100, 100, 0.92098 },
         { "+3 dBFS reaches the 0.85 dB floor", plus3dB, 100, 100, floorGain },
@@ -281,7 +293,8 @@ TEST (Glue, GainReductionFollowsTheOutputEnvelope)
     for (const auto& c : cases)
     {
         const auto output = render (snapshotOf ({ { parameters::glue, c.glue }, { parameters::orvalume, c.macro } }),
-                                    fromMidAndSide (at (1.5), [&] (size_t) { return static_cast<float> (c.level); }, [] (size_t) { return 0.0f; }));
+                                    fromMidAndSide (
+                                        at (1.5), [&] (size_t) { return static_cast<float> (c.level); }, [] (size_t) { return 0.0f; }));
         const double expected = saturate (c.gain * c.level, saturationBlendPerDrive * drive (0.01 * static_cast<double> (c.macro)));
         EXPECT_NEAR (output.left.back(), expected, 2e-5 * c.level) << c.what;
         EXPECT_EQ (output.left.back(), output.right.back()) << c.what;
@@ -292,7 +305,10 @@ TEST (Glue, GainReductionFollowsTheOutputEnvelope)
 // scale stays full scale, smaller levels are lifted a little, larger ones pulled in.
 TEST (OutputSaturation, FullScaleStaysAndSmallerLevelsLift)
 {
-    struct Case { float level, out; };
+    struct Case
+    {
+        float level, out;
+    };
     const std::array<Case, 6> cases { { { 1.0f, 1.0f }, { -1.0f, -1.0f }, { 0.5f, 0.50622f }, { -0.5f, -0.50622f }, { 2.0f, 1.95866f }, { 0.0f, 0.0f } } };
     for (const auto& c : cases)
     {
@@ -307,7 +323,10 @@ TEST (OutputSaturation, FullScaleStaysAndSmallerLevelsLift)
 TEST (Crossover, StepsMapOntoTwentyToFiveHundredHertz)
 {
     namespace crossover = quorvane::dsp::crossover;
-    struct Case { float step, hz; };
+    struct Case
+    {
+        float step, hz;
+    };
     const std::array<Case, 6> cases { { { 0.0f, 0.0f }, { 0.4f, 0.0f }, { 0.5f, 20.0f }, { 1.0f, 20.0f }, { 500.5f, 100.0f }, { 1000.0f, 500.0f } } };
     for (const auto& c : cases)
         EXPECT_NEAR (crossover::cutoffHz (c.step), c.hz, 1e-3f) << "step " << c.step;
@@ -319,10 +338,10 @@ TEST (Crossover, StepsMapOntoTwentyToFiveHundredHertz)
 // the chain with the switch on and off.
 TEST (BloomGates, SideToMidRatioOpensBetween6And52Percent)
 {
-    const auto bloomAt = [] (double sideShare)
-    {
-        const auto input = fromMidAndSide (at (2.0), [] (size_t i) { return 0.2f * testsignals::sine (1000.0f, fs, i); },
-                                           [&] (size_t i) { return static_cast<float> (0.2 * sideShare) * testsignals::sine (700.0f, fs, i); });
+    const auto bloomAt = [] (double sideShare) {
+        const auto input = fromMidAndSide (
+            at (2.0), [] (size_t i) { return 0.2f * testsignals::sine (1000.0f, fs, i); },
+            [&] (size_t i) { return static_cast<float> (0.2 * sideShare) * testsignals::sine (700.0f, fs, i); });
         const auto bloom = renderDifference (snapshotOf ({ { parameters::rainbow, 1 } }), snapshotOf(), input);
         return sideRms (bloom, at (1.5), at (2.0));
     };

@@ -20,21 +20,91 @@ inline const std::vector<std::string> specialAttributePrefixes { "base64:" };
 // Values the framework reads as numbers, and, behind a special prefix, byte counts in front of
 // base64 data.
 inline const std::vector<std::string> hostileValues {
-    "1e308", "-1e308", "1e400", "1e-320", "01e-308.0", "2.5e-310", "nan", "-nan", "NaN", "nan(0x1)", "inf",
-    "-inf", "Infinity", "-0", "", " ", "0x40", "1e", "--5", "5e-", "+",
-    "99999999999999999999", "&#x6E;an", "&#49;e308", "1e3080000000000",
-    "-1e-99999999999", "1e+2147483648", "0.5e00000000000000000000001",
-    "-1.A", "-1.0", "4294967295.A", "2147483648.", "500000000.A", "3.AAAA", "0.", ".",
+    "1e308",
+    "-1e308",
+    "1e400",
+    "1e-320",
+    "01e-308.0",
+    "2.5e-310",
+    "nan",
+    "-nan",
+    "NaN",
+    "nan(0x1)",
+    "inf",
+    "-inf",
+    "Infinity",
+    "-0",
+    "",
+    " ",
+    "0x40",
+    "1e",
+    "--5",
+    "5e-",
+    "+",
+    "99999999999999999999",
+    "&#x6E;an",
+    "&#49;e308",
+    "1e3080000000000",
+    "-1e-99999999999",
+    "1e+2147483648",
+    "0.5e00000000000000000000001",
+    "-1.A",
+    "-1.0",
+    "4294967295.A",
+    "2147483648.",
+    "500000000.A",
+    "3.AAAA",
+    "0.",
+    ".",
 };
 
 // Pieces of markup, references and malformed UTF-8.
 inline const std::vector<std::string> markupPieces {
-    "<", ">", "/>", "</", "</PARAM>", "\"", "'", "=", " ", "&", "&#", "&#x", "&#x;", "&#0;", "&#x110000;",
-    "&#1114111;", "&#xD800;", "&#99999999999999;", "&amp;", "&lt;", "&unknown;", "<!--", "-->", "<![CDATA[", "]]>",
-    "<?", "?>", "<?x?>t", "<!-- c -->t", "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>", "<!ENTITY e \"&e;&e;\">", "<PARAM id=\"width\" value=\"5\"/>",
-    "<PARAM id=\"width\">", "<PARAM>", " id=\"glue\"", " value=\"7\"", std::string ("\xC0\xBC", 2), std::string ("\xFF"),
-    std::string ("\xF4\x90\x80\x80"), std::string ("\xED\xA0\x80"), std::string ("\xE2\x80"), std::string (1, '\0'),
-    "base64:", " base64:x=\"-1.0\"", " base64:value=\"500000000.A\"",
+    "<",
+    ">",
+    "/>",
+    "</",
+    "</PARAM>",
+    "\"",
+    "'",
+    "=",
+    " ",
+    "&",
+    "&#",
+    "&#x",
+    "&#x;",
+    "&#0;",
+    "&#x110000;",
+    "&#1114111;",
+    "&#xD800;",
+    "&#99999999999999;",
+    "&amp;",
+    "&lt;",
+    "&unknown;",
+    "<!--",
+    "-->",
+    "<![CDATA[",
+    "]]>",
+    "<?",
+    "?>",
+    "<?x?>t",
+    "<!-- c -->t",
+    "<!DOCTYPE q [<!ENTITY e \"x&e;\">]>",
+    "<!ENTITY e \"&e;&e;\">",
+    "<PARAM id=\"width\" value=\"5\"/>",
+    "<PARAM id=\"width\">",
+    "<PARAM>",
+    " id=\"glue\"",
+    " value=\"7\"",
+    std::string ("\xC0\xBC", 2),
+    std::string ("\xFF"),
+    std::string ("\xF4\x90\x80\x80"),
+    std::string ("\xED\xA0\x80"),
+    std::string ("\xE2\x80"),
+    std::string (1, '\0'),
+    "base64:",
+    " base64:x=\"-1.0\"",
+    " base64:value=\"500000000.A\"",
 };
 
 // Where the attributes and the empty elements of a text are, as far as they can be told apart in
@@ -106,7 +176,8 @@ inline Markup findMarkup (const std::string& text)
 // Applies one hostile edit chosen by the generator and says what it did.
 inline std::string editOnce (std::string& text, juce::Random& random)
 {
-    const auto any = [&random] (const auto& items) -> const auto& {
+    const auto any = [&random](const auto& items) -> const auto&
+    {
         return items[static_cast<size_t> (random.nextInt (static_cast<int> (items.size())))];
     };
     const auto markup = findMarkup (text);
@@ -165,7 +236,8 @@ inline std::string editOnce (std::string& text, juce::Random& random)
     }
 
     // The first edit, and any edit that finds no place in this text: a piece spliced in anywhere.
-    const auto& piece = random.nextBool() ? any (markupPieces) : random.nextBool() ? any (hostileValues) : any (specialAttributePrefixes);
+    const auto& piece = random.nextBool() ? any (markupPieces) : random.nextBool() ? any (hostileValues)
+                                                                                   : any (specialAttributePrefixes);
     const auto position = static_cast<size_t> (random.nextInt (static_cast<int> (text.size() + 1)));
     text.insert (position, piece);
     return "[" + piece + "] spliced in at " + std::to_string (position);

@@ -99,12 +99,12 @@ class HostedEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no X display (scripts/test.sh starts a virtual one)";
-       #else
+#else
         GTEST_SKIP() << "the window tests run under X only";
-       #endif
+#endif
         juce::String error;
         plugin = quorvane::hosting::loadVst3 (bundle, sampleRate, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
@@ -145,8 +145,7 @@ TEST_F (HostedEditor, PaintsTheSceneAndLightsTheLampsWhileAudioRuns)
     // Identical channels correlate perfectly: the light stays green (a pixel clear of its highlight).
     EXPECT_EQ (playing.getPixelAt (497, 450).withAlpha (juce::uint8 (255)), juce::Colour (0xFF50C16D));
     // Eight lamp centres (window pixels): dark while quiet, glowing at full scale.
-    const juce::Point<int> lamps[] = { { 118, 328 }, { 138, 324 }, { 158, 322 }, { 178, 318 },
-                                       { 260, 308 }, { 281, 304 }, { 301, 302 }, { 322, 298 } };
+    const juce::Point<int> lamps[] = { { 118, 328 }, { 138, 324 }, { 158, 322 }, { 178, 318 }, { 260, 308 }, { 281, 304 }, { 301, 302 }, { 322, 298 } };
     for (const auto p : lamps)
         EXPECT_GT (distance (playing.getPixelAt (p.x, p.y), quiet.getPixelAt (p.x, p.y)), 60) << p.toString();
     // Away from the animated areas nothing changes.
@@ -238,8 +237,7 @@ TEST_F (HostedEditor, AutomationWhileTheTransportPlaysTurnsItsKnob)
     ASSERT_TRUE (before.isValid() && after.isValid()) << problem;
 
     // The WIDTH knob and its value box (window pixels) changed; the HARMONICS knob beside it did not.
-    const auto changedPixels = [&] (juce::Rectangle<int> area)
-    {
+    const auto changedPixels = [&] (juce::Rectangle<int> area) {
         int changed = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)

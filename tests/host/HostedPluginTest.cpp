@@ -92,7 +92,13 @@ TEST_F (HostedQuorvane, AnswersTheHostsQuestions)
 TEST_F (HostedQuorvane, AcceptsOnlyStereoInAndStereoOut)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { const char* what; Set in; Set out; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const std::array<Case, 6> cases { {
         { "stereo to stereo", Set::stereo(), Set::stereo(), true },
         { "mono to mono", Set::mono(), Set::mono(), false },
@@ -115,7 +121,13 @@ TEST_F (HostedQuorvane, AcceptsOnlyStereoInAndStereoOut)
 
 TEST_F (HostedQuorvane, ExposesTheNineParametersInHostOrder)
 {
-    struct Expected { const char* id; const char* name; const char* defaultText; const char* label; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        const char* defaultText;
+        const char* label;
+    };
     const std::array<Expected, 9> expected { {
         { "orvalume", "BRELAN", "0.0%", "%" },
         { "rainbow", "RAINBOW BLOOM", "Off", "" },
@@ -146,7 +158,12 @@ TEST_F (HostedQuorvane, ExposesTheNineParametersInHostOrder)
 
 TEST_F (HostedQuorvane, TypedTextLandsOnTheRightStep)
 {
-    struct Case { const char* id; const char* typed; const char* shown; };
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        const char* shown;
+    };
     const std::array<Case, 8> cases { {
         { "mono_below", "100 Hz", "100.2 Hz" },
         { "mono_below", "20 Hz", "20.0 Hz" },

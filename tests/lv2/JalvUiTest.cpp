@@ -65,7 +65,6 @@ juce::uint64 findEditorWindow (pid_t owner)
     return 0;
 }
 
-
 struct Control
 {
     const char* symbol;
@@ -104,7 +103,8 @@ void showsTheVst3sEditor (const std::vector<Control>& controls, const std::strin
     const std::vector<std::string> jackEnvironment { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
                                                      "JACK_NO_AUDIO_RESERVATION=1" };
     ChildProcess jack { { "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" },
-                        jackEnvironment, work.path() + "/jackd.log" };
+                        jackEnvironment,
+                        work.path() + "/jackd.log" };
     ASSERT_TRUE (jack.started()) << "jackd is missing (package jackd2)";
     bool serverUp = false;
     for (int attempt = 0; attempt < 50 && ! serverUp; ++attempt, pause (0.2))
@@ -123,7 +123,8 @@ void showsTheVst3sEditor (const std::vector<Control>& controls, const std::strin
     juce::uint64 window = 0;
     for (int attempt = 0; attempt < 100 && window == 0 && jalv.running(); ++attempt, pause (0.2))
         window = findEditorWindow (jalv.processId());
-    ASSERT_NE (window, 0u) << "jalv showed no editor:\n" << jalv.output();
+    ASSERT_NE (window, 0u) << "jalv showed no editor:\n"
+                           << jalv.output();
 
     // A few seconds with the UI open and the plug-in running on JACK's clock.
     pause (3.0);
@@ -131,12 +132,12 @@ void showsTheVst3sEditor (const std::vector<Control>& controls, const std::strin
     juce::String problem;
     const auto shown = captureXWindow (window, screenshotFolder().getChildFile ("lv2-jalv-" + name + ".png"), problem,
                                        [] { pause (0.2); });
-    runToEnd ({ "sh", "-c", "xwd -silent -root | xwdtopnm | pnmtopng > "
-                                + screenshotFolder().getChildFile ("lv2-jalv-screen-" + name + ".png").getFullPathName().quoted().toStdString() },
+    runToEnd ({ "sh", "-c", "xwd -silent -root | xwdtopnm | pnmtopng > " + screenshotFolder().getChildFile ("lv2-jalv-screen-" + name + ".png").getFullPathName().quoted().toStdString() },
               {});
 
     const auto closed = jalv.stop (SIGTERM, 15.0);
-    EXPECT_TRUE (closed.exited && closed.exitCode == 0) << "signal " << closed.signal << ":\n" << closed.output;
+    EXPECT_TRUE (closed.exited && closed.exitCode == 0) << "signal " << closed.signal << ":\n"
+                                                        << closed.output;
     jack.stop (SIGTERM, 10.0);
 
     ASSERT_TRUE (shown.isValid()) << problem;

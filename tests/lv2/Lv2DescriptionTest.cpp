@@ -102,8 +102,7 @@ TEST (Lv2Description, Lv2infoShowsNameAuthorStereoPortsTheNineControlsAndTheX11U
         EXPECT_TRUE (contains (ports[i], i % 2 == 0 ? "port-groups#left" : "port-groups#right")) << ports[i];
     }
 
-    const auto line = [] (const char* heading, float value)
-    {
+    const auto line = [] (const char* heading, float value) {
         char formatted[64];
         std::snprintf (formatted, sizeof formatted, "%s%f\n", heading, static_cast<double> (value));
         return std::string (formatted);
@@ -137,11 +136,13 @@ TEST (Lv2Description, ThePluginBinaryCallsNothingThatStartsAThreadOrWaits)
 {
     const auto imports = runToEnd ({ "nm", "-D", "--undefined-only", (builtBundle / "Quorvane.so").string() }, {});
     ASSERT_TRUE (imports.exited && imports.exitCode == 0) << imports.output;
-    ASSERT_TRUE (contains (imports.output, "memmove")) << "nm listed no imports:\n" << imports.output;
+    ASSERT_TRUE (contains (imports.output, "memmove")) << "nm listed no imports:\n"
+                                                       << imports.output;
     for (const auto* call : { "pthread_create", "_ZNSt6thread", "pthread_mutex_lock", "pthread_cond_", "sem_wait", "timer_create",
                               "timerfd_", "nanosleep", "usleep", "sleep@", "poll", "select", "epoll", "syscall", "fopen", "open@",
                               "read@", "write@", "dlopen" })
-        EXPECT_FALSE (contains (imports.output, call)) << call << " in:\n" << imports.output;
+        EXPECT_FALSE (contains (imports.output, call)) << call << " in:\n"
+                                                       << imports.output;
 }
 
 // Debian's validator of LV2 data (lv2-dev's lv2_validate on sordi's sord_validate) checks the

@@ -108,8 +108,10 @@ Lv2Instance::Lv2Instance (Lv2World& w, double sampleRate, std::uint32_t maximumB
         return;
 
     const std::map<std::string, float*> audioBuffers {
-        { "in_left", audio[0].data() }, { "in_right", audio[1].data() },
-        { "out_left", audio[2].data() }, { "out_right", audio[3].data() },
+        { "in_left", audio[0].data() },
+        { "in_right", audio[1].data() },
+        { "out_left", audio[2].data() },
+        { "out_right", audio[3].data() },
     };
     const auto* controlPort = world.uri (LV2_CORE__ControlPort);
     const auto* inputPort = world.uri (LV2_CORE__InputPort);

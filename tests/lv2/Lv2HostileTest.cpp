@@ -223,186 +223,172 @@ TEST (Lv2Hostile, EveryCaseLeavesAnInstanceThatPlays)
         { "maxBlockLength 0 and a size of 0", [] (auto& d) { return runWithOptions (d, 0, 0, 512); } },
         { "a run of 200000 frames after maxBlockLength 64", [] (auto& d) { return runWithOptions (d, 64, 4, 200000); } },
         { "features NULL", [] (auto& d) { return instantiate (d, sampleRate, nullptr); } },
-        { "an empty feature list", [] (auto& d)
-          {
-              const LV2_Feature* none[] { nullptr };
-              return instantiate (d, sampleRate, none);
-          } },
-        { "urid:map with no data", [] (auto& d)
-          {
-              const LV2_Feature map { LV2_URID__map, nullptr }, options { LV2_OPTIONS__options, nullptr };
-              const LV2_Feature* list[] { &map, &options, nullptr };
-              return instantiate (d, sampleRate, list);
-          } },
+        { "an empty feature list", [] (auto& d) {
+             const LV2_Feature* none[] { nullptr };
+             return instantiate (d, sampleRate, none);
+         } },
+        { "urid:map with no data", [] (auto& d) {
+             const LV2_Feature map { LV2_URID__map, nullptr }, options { LV2_OPTIONS__options, nullptr };
+             const LV2_Feature* list[] { &map, &options, nullptr };
+             return instantiate (d, sampleRate, list);
+         } },
         { "sample rate 0", [] (auto& d) { return instantiate (d, 0.0, nullptr); } },
         { "sample rate -48000", [] (auto& d) { return instantiate (d, -48000.0, nullptr); } },
         { "sample rate NaN", [] (auto& d) { return instantiate (d, std::numeric_limits<double>::quiet_NaN(), nullptr); }, true },
         { "sample rate +infinity", [] (auto& d) { return instantiate (d, std::numeric_limits<double>::infinity(), nullptr); }, true },
-        { "sample rate 1e12, running", [] (auto& d)
-          {
-              auto* h = instantiate (d, 1.0e12, nullptr);
-              if (h == nullptr)
-                  return h;
-              Ports ports { 4096 };
-              ports.connectAll (d, h);
-              ports.controls[0] = 100.0f, ports.controls[1] = 1.0f, ports.controls[8] = 1000.0f;
-              d.activate (h);
-              d.run (h, 4096);
-              requireFinite (ports, 4096);
-              return h;
-          } },
-        { "run before any port is connected", [] (auto& d)
-          {
-              auto* h = instantiate (d, sampleRate, nullptr);
-              d.run (h, 512);
-              d.activate (h);
-              d.run (h, 512);
-              return h;
-          } },
-        { "only the outputs connected, then only the inputs", [] (auto& d)
-          {
-              auto* h = instantiate (d, sampleRate, nullptr);
-              Ports ports;
-              d.connect_port (h, 2, ports.out[0].data());
-              d.connect_port (h, 3, ports.out[1].data());
-              d.activate (h);
-              d.run (h, 1024);
-              d.connect_port (h, 0, ports.signal.left.data());
-              d.connect_port (h, 1, ports.signal.right.data());
-              d.connect_port (h, 2, nullptr);
-              d.connect_port (h, 3, nullptr);
-              d.run (h, 1024);
-              return h;
-          } },
-        { "control ports and optional outputs NULL", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              for (std::uint32_t port = firstControl; port < portCount; ++port)
-                  d.connect_port (h, port, nullptr);
-              d.run (h, 1024);
-              return h;
-          } },
-        { "port indices past the last, with pointers not to be touched", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              auto* junk = reinterpret_cast<void*> (std::uintptr_t { 0x10 });
-              for (const std::uint32_t port : { portCount, portCount + 1, 1000u, 0x7fffffffu, 0xffffffffu })
-                  d.connect_port (h, port, junk);
-              d.run (h, 1024);
-              return h;
-          } },
-        { "an atom sequence of MIDI whose sizes run past its buffer, on every port past ours", [] (auto& d)
-          {
-              HostFeatures host;
-              auto* h = instantiate (d, sampleRate, host.list());
-              alignas (8) std::uint8_t buffer[64] {};
-              auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (buffer);
-              sequence->atom.type = host.urids.map (LV2_ATOM__Sequence);
-              sequence->atom.size = 0xfffffff0u;
-              auto* event = reinterpret_cast<LV2_Atom_Event*> (sequence + 1);
-              event->body.type = host.urids.map (LV2_MIDI__MidiEvent);
-              event->body.size = 0x7fffffffu;
-              for (std::uint32_t port = portCount; port < portCount + 8; ++port)
-                  d.connect_port (h, port, buffer);
-              Ports ports;
-              ports.connectAll (d, h);
-              d.activate (h);
-              d.run (h, 1024);
-              return h;
-          } },
-        { "control values that are no setting: NaN, infinities, 1e30, -1e30", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              for (const float value : { 70.0f, notANumber, infinity, -infinity, 1.0e30f, -1.0e30f })
-              {
-                  std::fill (std::begin (ports.controls), std::end (ports.controls), value);
-                  d.run (h, 1024);
-                  requireFinite (ports, 1024);
-              }
-              return h;
-          } },
-        { "input samples NaN and infinite", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              ports.controls[0] = 100.0f;
-              for (std::size_t i = 0; i < ports.signal.size(); i += 7)
-                  ports.signal.left[i] = i % 2 == 0 ? notANumber : infinity, ports.signal.right[i] = -infinity;
-              d.run (h, 1024);
-              requireFinite (ports, 1024);
-              return h;
-          } },
-        { "runs of 0 and 1 frames, the input buffer also the output", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              d.connect_port (h, 2, ports.signal.left.data());
-              d.connect_port (h, 3, ports.signal.right.data());
-              for (int i = 0; i < 1000; ++i)
-                  d.run (h, static_cast<std::uint32_t> (i % 2));
-              return h;
-          } },
-        { "each output on the other input's buffer", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              const auto original = ports.signal;
-              d.connect_port (h, 2, ports.signal.right.data());
-              d.connect_port (h, 3, ports.signal.left.data());
-              d.run (h, 1024);
-              // Transparent at the defaults: the two buffers trade their contents.
-              for (std::size_t i = 0; i < 1024; ++i)
-                  if (std::abs (ports.signal.right[i] - original.left[i]) > 2.0f * std::numeric_limits<float>::epsilon()
-                      || std::abs (ports.signal.left[i] - original.right[i]) > 2.0f * std::numeric_limits<float>::epsilon())
-                      _exit (notTransparent);
-              return h;
-          } },
-        { "activate and deactivate 10000 times, without and with runs", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              d.deactivate (h);
-              for (int i = 0; i < 10000; ++i)
-              {
-                  d.activate (h);
-                  if (i % 100 == 0)
-                      d.run (h, 64);
-                  d.deactivate (h);
-              }
-              d.activate (h);
-              d.activate (h); // twice, and deactivated twice below
-              d.deactivate (h);
-              return h;
-          } },
-        { "control values and extension queries from other threads while run runs", [] (auto& d)
-          {
-              Ports ports;
-              auto* h = playing (d, ports);
-              std::atomic<bool> done { false };
-              std::thread writer ([&ports, &done] {
-                  for (std::uint32_t i = 0; ! done; ++i)
-                      for (auto& control : ports.controls)
-                          control = i % 3 == 0 ? notANumber : static_cast<float> (i % 1500);
-              });
-              std::thread asker ([&d, &done] {
-                  while (! done)
-                      d.extension_data (LV2_OPTIONS__interface), d.extension_data ("http://lv2plug.in/ns/ext/state#interface");
-              });
-              // Enough blocks for the other threads to land inside run many times, few enough
-              // for an unoptimised sanitizer build.
-              for (int block = 0; block < 100; ++block)
-              {
-                  d.run (h, 512);
-                  requireFinite (ports, 512);
-              }
-              done = true;
-              writer.join();
-              asker.join();
-              return h;
-          } },
+        { "sample rate 1e12, running", [] (auto& d) {
+             auto* h = instantiate (d, 1.0e12, nullptr);
+             if (h == nullptr)
+                 return h;
+             Ports ports { 4096 };
+             ports.connectAll (d, h);
+             ports.controls[0] = 100.0f, ports.controls[1] = 1.0f, ports.controls[8] = 1000.0f;
+             d.activate (h);
+             d.run (h, 4096);
+             requireFinite (ports, 4096);
+             return h;
+         } },
+        { "run before any port is connected", [] (auto& d) {
+             auto* h = instantiate (d, sampleRate, nullptr);
+             d.run (h, 512);
+             d.activate (h);
+             d.run (h, 512);
+             return h;
+         } },
+        { "only the outputs connected, then only the inputs", [] (auto& d) {
+             auto* h = instantiate (d, sampleRate, nullptr);
+             Ports ports;
+             d.connect_port (h, 2, ports.out[0].data());
+             d.connect_port (h, 3, ports.out[1].data());
+             d.activate (h);
+             d.run (h, 1024);
+             d.connect_port (h, 0, ports.signal.left.data());
+             d.connect_port (h, 1, ports.signal.right.data());
+             d.connect_port (h, 2, nullptr);
+             d.connect_port (h, 3, nullptr);
+             d.run (h, 1024);
+             return h;
+         } },
+        { "control ports and optional outputs NULL", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             for (std::uint32_t port = firstControl; port < portCount; ++port)
+                 d.connect_port (h, port, nullptr);
+             d.run (h, 1024);
+             return h;
+         } },
+        { "port indices past the last, with pointers not to be touched", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             auto* junk = reinterpret_cast<void*> (std::uintptr_t { 0x10 });
+             for (const std::uint32_t port : { portCount, portCount + 1, 1000u, 0x7fffffffu, 0xffffffffu })
+                 d.connect_port (h, port, junk);
+             d.run (h, 1024);
+             return h;
+         } },
+        { "an atom sequence of MIDI whose sizes run past its buffer, on every port past ours", [] (auto& d) {
+             HostFeatures host;
+             auto* h = instantiate (d, sampleRate, host.list());
+             alignas (8) std::uint8_t buffer[64] {};
+             auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (buffer);
+             sequence->atom.type = host.urids.map (LV2_ATOM__Sequence);
+             sequence->atom.size = 0xfffffff0u;
+             auto* event = reinterpret_cast<LV2_Atom_Event*> (sequence + 1);
+             event->body.type = host.urids.map (LV2_MIDI__MidiEvent);
+             event->body.size = 0x7fffffffu;
+             for (std::uint32_t port = portCount; port < portCount + 8; ++port)
+                 d.connect_port (h, port, buffer);
+             Ports ports;
+             ports.connectAll (d, h);
+             d.activate (h);
+             d.run (h, 1024);
+             return h;
+         } },
+        { "control values that are no setting: NaN, infinities, 1e30, -1e30", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             for (const float value : { 70.0f, notANumber, infinity, -infinity, 1.0e30f, -1.0e30f })
+             {
+                 std::fill (std::begin (ports.controls), std::end (ports.controls), value);
+                 d.run (h, 1024);
+                 requireFinite (ports, 1024);
+             }
+             return h;
+         } },
+        { "input samples NaN and infinite", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             ports.controls[0] = 100.0f;
+             for (std::size_t i = 0; i < ports.signal.size(); i += 7)
+                 ports.signal.left[i] = i % 2 == 0 ? notANumber : infinity, ports.signal.right[i] = -infinity;
+             d.run (h, 1024);
+             requireFinite (ports, 1024);
+             return h;
+         } },
+        { "runs of 0 and 1 frames, the input buffer also the output", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             d.connect_port (h, 2, ports.signal.left.data());
+             d.connect_port (h, 3, ports.signal.right.data());
+             for (int i = 0; i < 1000; ++i)
+                 d.run (h, static_cast<std::uint32_t> (i % 2));
+             return h;
+         } },
+        { "each output on the other input's buffer", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             const auto original = ports.signal;
+             d.connect_port (h, 2, ports.signal.right.data());
+             d.connect_port (h, 3, ports.signal.left.data());
+             d.run (h, 1024);
+             // Transparent at the defaults: the two buffers trade their contents.
+             for (std::size_t i = 0; i < 1024; ++i)
+                 if (std::abs (ports.signal.right[i] - original.left[i]) > 2.0f * std::numeric_limits<float>::epsilon()
+                     || std::abs (ports.signal.left[i] - original.right[i]) > 2.0f * std::numeric_limits<float>::epsilon())
+                     _exit (notTransparent);
+             return h;
+         } },
+        { "activate and deactivate 10000 times, without and with runs", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             d.deactivate (h);
+             for (int i = 0; i < 10000; ++i)
+             {
+                 d.activate (h);
+                 if (i % 100 == 0)
+                     d.run (h, 64);
+                 d.deactivate (h);
+             }
+             d.activate (h);
+             d.activate (h); // twice, and deactivated twice below
+             d.deactivate (h);
+             return h;
+         } },
+        { "control values and extension queries from other threads while run runs", [] (auto& d) {
+             Ports ports;
+             auto* h = playing (d, ports);
+             std::atomic<bool> done { false };
+             std::thread writer ([&ports, &done] {
+                 for (std::uint32_t i = 0; ! done; ++i)
+                     for (auto& control : ports.controls)
+                         control = i % 3 == 0 ? notANumber : static_cast<float> (i % 1500);
+             });
+             std::thread asker ([&d, &done] {
+                 while (! done)
+                     d.extension_data (LV2_OPTIONS__interface), d.extension_data ("http://lv2plug.in/ns/ext/state#interface");
+             });
+             // Enough blocks for the other threads to land inside run many times, few enough
+             // for an unoptimised sanitizer build.
+             for (int block = 0; block < 100; ++block)
+             {
+                 d.run (h, 512);
+                 requireFinite (ports, 512);
+             }
+             done = true;
+             writer.join();
+             asker.join();
+             return h;
+         } },
     };
 
     for (const auto& row : rows)
@@ -413,6 +399,8 @@ TEST (Lv2Hostile, AnInstanceNeedsNoActivateAndNoFeatureToPlay)
 {
     const auto* descriptor = loadDescriptor();
     ASSERT_NE (descriptor, nullptr) << dlerror();
-    EXPECT_EQ (outcomeOf (*descriptor, [] (auto& d) { return instantiate (d, sampleRate, nullptr); }, false), "plays");
+    EXPECT_EQ (outcomeOf (
+                   *descriptor, [] (auto& d) { return instantiate (d, sampleRate, nullptr); }, false),
+               "plays");
     EXPECT_EQ (descriptor->extension_data (LV2_OPTIONS__interface), nullptr);
 }

@@ -63,8 +63,7 @@ TEST (Lv2Processing, SoundsLikeTheVst3)
             { 40, { { "orvalume", 90.0f }, { "rainbow", 1.0f }, { "mono_below", 250.0f }, { "width", 42.5f } } },
             { 150, { { "rainbow", 0.0f }, { "glue", 10.0f }, { "depth", 0.0f } } } } },
         { "every parameter moved",
-          { { 0, { { "orvalume", 85.0f }, { "rainbow", 1.0f }, { "width", 20.0f }, { "harmonics", 35.5f }, { "micro_delay", 60.0f },
-                   { "depth", 12.25f }, { "glue", 70.0f }, { "rainbow_amount", 45.0f }, { "mono_below", 120.0f } } } } },
+          { { 0, { { "orvalume", 85.0f }, { "rainbow", 1.0f }, { "width", 20.0f }, { "harmonics", 35.5f }, { "micro_delay", 60.0f }, { "depth", 12.25f }, { "glue", 70.0f }, { "rainbow_amount", 45.0f }, { "mono_below", 120.0f } } } } },
     };
 
     for (const auto& c : cases)

@@ -207,9 +207,9 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
                     ++block.parameterChanges;
                 }
             const auto split = index % 6;
-            block.length = split == 2   ? 1 + (index * 37) % (maximumBlock - 1)
-                         : split == 3   ? maximumBlock - blocks[index - 1].length
-                                        : maximumBlock;
+            block.length = split == 2 ? 1 + (index * 37) % (maximumBlock - 1)
+                         : split == 3 ? maximumBlock - blocks[index - 1].length
+                                      : maximumBlock;
             for (std::uint32_t i = 0; i < block.length; ++i)
             {
                 noise = noise * 1664525u + 1013904223u;
@@ -239,9 +239,12 @@ TEST_F (Lv2Realtime, RunNeitherAllocatesNorLocksWhileParametersChange)
         SCOPED_TRACE ("block " + std::to_string (index) + ", " + std::to_string (block.length) + " samples after "
                       + std::to_string (blocks[index - 1].length) + ", " + std::to_string (block.parameterChanges)
                       + " parameter changes");
-        EXPECT_EQ (block.allocations, 0) << "first allocation:\n" << block.firstAllocation;
-        EXPECT_EQ (block.frees, 0) << "first release:\n" << block.firstRelease;
-        EXPECT_EQ (block.locks, 0) << "first lock:\n" << block.firstLock;
+        EXPECT_EQ (block.allocations, 0) << "first allocation:\n"
+                                         << block.firstAllocation;
+        EXPECT_EQ (block.frees, 0) << "first release:\n"
+                                   << block.firstRelease;
+        EXPECT_EQ (block.locks, 0) << "first lock:\n"
+                                   << block.firstLock;
     }
 }
 

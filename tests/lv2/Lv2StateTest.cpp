@@ -18,8 +18,14 @@ constexpr std::uint32_t blockSize = 256;
 
 // Every parameter away from its default, each on a value its step can hold exactly.
 const std::map<std::string, float> session {
-    { "orvalume", 37.5f }, { "rainbow", 1.0f }, { "width", 42.25f }, { "harmonics", 12.5f },
-    { "micro_delay", 80.0f }, { "depth", 33.75f }, { "glue", 55.0f }, { "rainbow_amount", 66.5f },
+    { "orvalume", 37.5f },
+    { "rainbow", 1.0f },
+    { "width", 42.25f },
+    { "harmonics", 12.5f },
+    { "micro_delay", 80.0f },
+    { "depth", 33.75f },
+    { "glue", 55.0f },
+    { "rainbow_amount", 66.5f },
     { "mono_below", 501.0f },
 };
 
@@ -71,4 +77,3 @@ TEST (Lv2State, ASessionSavedToDiskReopensWithEveryValue)
     ASSERT_FALSE (secondFile.empty());
     EXPECT_TRUE (sameState (world, stateFile, secondFile)) << "saving the reopened session again gives the same state";
 }
-

@@ -61,11 +61,10 @@ public:
 
     bool open (const char* pluginUri = QUORVANE_LV2_URI, bool withParent = true)
     {
-        resizeFeature = { this, [] (LV2UI_Feature_Handle self, int width, int height)
-                          {
-                              static_cast<UiHost*> (self)->requestedSize = { width, height };
-                              return 0;
-                          } };
+        resizeFeature = { this, [] (LV2UI_Feature_Handle self, int width, int height) {
+                             static_cast<UiHost*> (self)->requestedSize = { width, height };
+                             return 0;
+                         } };
         const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent) };
         const LV2_Feature resize { LV2_UI__resize, &resizeFeature };
         const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
@@ -157,14 +156,14 @@ TEST (Lv2UiPorts, HostValuesReachTheEditorWithoutEchoAndTheEditorsChangesGoOut)
     // goes back where it was, so that no later window on the shared display opens under it and
     // shows a tooltip.
     const auto pointer = runToEnd ({ "xdotool", "getmouselocation", "--shell" }, {}, 10.0).output;
-    const auto coordinate = [&pointer] (const char* name)
-    {
+    const auto coordinate = [&pointer] (const char* name) {
         const auto at = pointer.find (name);
         return at == std::string::npos ? std::string ("0") : std::to_string (std::atoi (pointer.c_str() + at + std::strlen (name)));
     };
     const auto window = std::to_string (reinterpret_cast<std::uintptr_t> (host.widget));
     ChildProcess click { { "xdotool", "mousemove", "--window", window, "90", "595", "click", "--repeat", "2", "--delay", "80", "1" },
-                         {}, "/dev/null" };
+                         {},
+                         "/dev/null" };
     ASSERT_TRUE (click.started()) << "xdotool is missing";
     for (int i = 0; i < 100 && click.running(); ++i)
         host.idleFor (0.02);
@@ -206,8 +205,7 @@ TEST (Lv2UiPorts, OneInputPeakEventKeepsTheLampsLitUntilTheLevelFalls)
     host.idleFor (0.5);
     const auto dark = host.lampPixels();
     ASSERT_FALSE (dark.empty());
-    const auto differingFromDark = [&dark] (const std::vector<unsigned long>& pixels)
-    {
+    const auto differingFromDark = [&dark] (const std::vector<unsigned long>& pixels) {
         if (pixels.size() != dark.size())
             return dark.size();
         return std::inner_product (dark.begin(), dark.end(), pixels.begin(), std::size_t { 0 }, std::plus<>(), std::not_equal_to<>());

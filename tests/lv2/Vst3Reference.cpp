@@ -31,8 +31,7 @@ testsignals::Stereo renderVst3 (const testsignals::Stereo& input, double sampleR
     juce::MidiBuffer midi;
     return renderInBlocks (
         input, changes, [&] (const Setting& s) { hosting::findParameter (*plugin, s.id)->setValueNotifyingHost (normalised (s)); },
-        [&] (float* left, float* right, std::uint32_t length)
-        {
+        [&] (float* left, float* right, std::uint32_t length) {
             const auto n = static_cast<int> (length);
             buffer.setSize (2, n, false, false, true);
             buffer.copyFrom (0, 0, left, n);

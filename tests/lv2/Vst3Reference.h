@@ -43,7 +43,7 @@ testsignals::Stereo renderInBlocks (testsignals::Stereo signal, const std::vecto
                 for (const auto& s : change.settings)
                     apply (s);
         const auto length = std::min<std::size_t> (blockLengths[static_cast<std::size_t> (block) % std::size (blockLengths)],
-                                                    signal.size() - start);
+                                                   signal.size() - start);
         process (signal.left.data() + start, signal.right.data() + start, static_cast<std::uint32_t> (length));
         start += length;
     }

@@ -72,7 +72,8 @@ void expectShown (const std::string& output, const std::string& when, bool defau
         const auto& parameter = publishedParameters[i];
         const auto expected = defaults ? parameter.defaultValue : sessionValues[i];
         const auto found = shown.find (parameter.label);
-        ASSERT_NE (found, shown.end()) << parameter.label << " is not among Ardour's controls:\n" << output;
+        ASSERT_NE (found, shown.end()) << parameter.label << " is not among Ardour's controls:\n"
+                                       << output;
         EXPECT_FLOAT_EQ (found->second.first, expected) << parameter.label << " (the control Ardour shows)";
         EXPECT_FLOAT_EQ (found->second.second, expected) << parameter.label << " (the value at the port)";
     }
@@ -100,7 +101,8 @@ TEST (ArdourSession, GenericControlsShowTheSessionsValuesAndRestoreThem)
 assert(session, "no session")
 local track = session:new_audio_track(2, 2, nil, 1, "Quorvane", ARDOUR.PresentationInfo.max_order,
                                       ARDOUR.TrackMode.Normal, true):front()
-local quorvane = ARDOUR.LuaAPI.new_plugin(session, ")lua" + pluginUri() + R"lua(", ARDOUR.PluginType.LV2, "")
+local quorvane = ARDOUR.LuaAPI.new_plugin(session, ")lua"
+                                                        + pluginUri() + R"lua(", ARDOUR.PluginType.LV2, "")
 assert(not quorvane:isnil(), "Ardour did not find the plug-in")
 assert(track:add_processor_by_index(quorvane, 0, nil, true) == 0, "Ardour could not insert the plug-in")
 show(quorvane, "inserted")

@@ -47,7 +47,8 @@ struct ModuleRecord
 
 ModuleRecord installedModule()
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (stat (scriptModule.c_str(), &info) != 0)
         return {};
     std::tm local {};
@@ -126,8 +127,8 @@ void writeEffectSettings (const std::string& home, const Settings& settings)
     for (std::size_t at = group.find ('='); at != std::string::npos; at = group.find ('=', at + 2))
         group.insert (at, "\\");
     std::ofstream { home + "/.config/audacity/pluginsettings.cfg" } << "pluginsettingsversion=1.0\n[pluginsettings]\n["
-                                                                     << group << "/private/CurrentSettings]\nParameters=" << values << "\n["
-                                                                     << group << "/private/FactoryDefaults]\nInitialized=1\n";
+                                                                    << group << "/private/CurrentSettings]\nParameters=" << values << "\n["
+                                                                    << group << "/private/FactoryDefaults]\nInitialized=1\n";
 }
 
 std::string pipeName (const char* direction) { return "/tmp/audacity_script_pipe." + std::string { direction } + "." + std::to_string (getuid()); }
@@ -180,7 +181,7 @@ public:
         while (Clock::now() < deadline)
         {
             if (const auto end = answer.find ("BatchCommand finished: "); end != std::string::npos
-                                                                        && answer.find ("\n\n", end) != std::string::npos)
+                                                                          && answer.find ("\n\n", end) != std::string::npos)
                 return answer;
             pollfd readable { fromAudacity, POLLIN, 0 };
             if (poll (&readable, 1, 100) <= 0 || (readable.revents & POLLIN) == 0)
@@ -201,7 +202,7 @@ private:
 bool projectWindowShown()
 {
     return quorvane::lv2test::runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output.find ("\"Audacity\": (\"audacity\" \"Audacity\")")
-           != std::string::npos;
+        != std::string::npos;
 }
 
 // Audacity on the virtual display with the test's own home. An Audacity that was killed leaves
@@ -252,7 +253,8 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
         while (Clock::now() < deadline && audacity->running() && ! fileMentions (registry, pluginUri()))
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         stopAudacity (*audacity, SIGTERM);
-        ASSERT_TRUE (fileMentions (registry, pluginUri())) << "Audacity did not register the plug-in:\n" << audacity->output();
+        ASSERT_TRUE (fileMentions (registry, pluginUri())) << "Audacity did not register the plug-in:\n"
+                                                           << audacity->output();
         module = recordedModule (work.path() + "/home", module);
     }
 
@@ -276,14 +278,15 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
         const auto deadline = Clock::now() + std::chrono::seconds (30);
         while (Clock::now() < deadline && audacity->running() && ! projectWindowShown())
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        ASSERT_TRUE (projectWindowShown()) << "Audacity showed no project window:\n" << audacity->output();
+        ASSERT_TRUE (projectWindowShown()) << "Audacity showed no project window:\n"
+                                           << audacity->output();
         std::this_thread::sleep_for (std::chrono::milliseconds (1000));
         // Under load the pipe now and then stays shut altogether: that start is made again too.
         auto connected = std::make_unique<ScriptPipe>();
         if (! connected->connect (20.0))
             starts += "start " + std::to_string (start + 1) + ": the pipe did not open ("
-                      + (std::filesystem::exists (pipeName ("to")) ? "it exists" : "the module made none, with " + module.path + " at " + module.time)
-                      + ")\n";
+                    + (std::filesystem::exists (pipeName ("to")) ? "it exists" : "the module made none, with " + module.path + " at " + module.time)
+                    + ")\n";
         else if (connected->send (import, 10.0).find ("BatchCommand finished: OK") == std::string::npos)
             starts += "start " + std::to_string (start + 1) + ": no answer to the import\n";
         else
@@ -291,14 +294,16 @@ TEST (Audacity, AppliesTheEffectLikeTheVst3)
         if (pipe == nullptr)
             starts += quorvane::lv2test::runToEnd ({ "xwininfo", "-root", "-children" }, {}, 10.0).output;
     }
-    ASSERT_NE (pipe, nullptr) << import << ": in three starts\n" << starts << audacity->output();
+    ASSERT_NE (pipe, nullptr) << import << ": in three starts\n"
+                              << starts << audacity->output();
 
     for (const auto& command : { std::string { "SelectAll:" }, std::string { QUORVANE_PRODUCT_NAME ":" },
                                  "Export2: Filename=\"" + output + "\" NumChannels=2" })
     {
         const auto answer = pipe->send (command, 30.0);
         ASSERT_NE (answer.find ("BatchCommand finished: OK"), std::string::npos)
-            << command << ": " << (answer.empty() ? "no answer in time" : answer) << "\n" << audacity->output();
+            << command << ": " << (answer.empty() ? "no answer in time" : answer) << "\n"
+            << audacity->output();
     }
     stopAudacity (*audacity, SIGKILL);
 

@@ -119,8 +119,7 @@ TEST_P (FileHosts, RenderLikeTheVst3)
 // look at this LV2_PATH afresh.
 INSTANTIATE_TEST_SUITE_P (Debian, FileHosts,
                           ::testing::Values (FileHost { "lv2file", "lv2file", "lv2file", lv2file, {} },
-                                             FileHost { "gstreamer", "gst-launch-1.0", "gstreamer1.0-tools, gstreamer1.0-plugins-bad", gstLaunch,
-                                                        { "GST_REGISTRY={work}/gstreamer-registry.bin" } },
+                                             FileHost { "gstreamer", "gst-launch-1.0", "gstreamer1.0-tools, gstreamer1.0-plugins-bad", gstLaunch, { "GST_REGISTRY={work}/gstreamer-registry.bin" } },
                                              FileHost { "ffmpeg", "ffmpeg", "ffmpeg", ffmpeg, {} }),
                           [] (const auto& row) { return std::string { row.param.name }; });
 } // namespace

@@ -67,8 +67,7 @@ const std::vector<Settings>& settingsTable()
     static const std::vector<Settings> table {
         { "macro 70 with the rainbow bloom", { { "orvalume", 70.0f }, { "rainbow", 1.0f } } },
         { "every control under the macro moved",
-          { { "orvalume", 45.5f }, { "rainbow", 1.0f }, { "width", 40.0f }, { "harmonics", 62.5f }, { "micro_delay", 25.0f },
-            { "depth", 80.0f }, { "glue", 30.0f }, { "rainbow_amount", 55.0f } } },
+          { { "orvalume", 45.5f }, { "rainbow", 1.0f }, { "width", 40.0f }, { "harmonics", 62.5f }, { "micro_delay", 25.0f }, { "depth", 80.0f }, { "glue", 30.0f }, { "rainbow_amount", 55.0f } } },
     };
     return table;
 }
@@ -131,7 +130,7 @@ Stereo readWave (const std::string& path, std::string& problem)
             if (get16 (bytes, body + 2) != 2 || ! ((format == pcmFloat && bits == 32) || (format == pcmInteger && bits == 16)))
             {
                 problem = path + " is neither stereo 32-bit float nor 16-bit (format " + std::to_string (format) + ", "
-                          + std::to_string (get16 (bytes, body + 2)) + " channels, " + std::to_string (bits) + " bits)";
+                        + std::to_string (get16 (bytes, body + 2)) + " channels, " + std::to_string (bits) + " bits)";
                 return {};
             }
         }
@@ -140,8 +139,7 @@ Stereo readWave (const std::string& path, std::string& problem)
             const std::size_t sampleBytes = bits / 8u;
             const auto frames = available / (2 * sampleBytes);
             auto signal = testsignals::silence (frames);
-            const auto sampleAt = [&] (std::size_t offset)
-            {
+            const auto sampleAt = [&] (std::size_t offset) {
                 if (bits == 16)
                     return static_cast<float> (static_cast<std::int16_t> (get16 (bytes, offset))) / 32768.0f;
                 const std::uint32_t word = get32 (bytes, offset);
@@ -222,7 +220,8 @@ std::string describe (const Outcome& outcome)
         text << "killed by signal " << outcome.signal;
     else
         text << "did not finish in time (or did not start)";
-    text << "; its output:\n" << outcome.output;
+    text << "; its output:\n"
+         << outcome.output;
     return text.str();
 }
 } // namespace quorvane::lv2hosts

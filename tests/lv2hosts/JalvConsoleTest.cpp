@@ -52,8 +52,7 @@ TEST (JalvConsole, SetAtThePromptChangesTheOutputWhilePlaying)
     const auto server = "quorvane-hosts-" + std::to_string (getpid());
     const auto client = "quorvane" + std::to_string (getpid());
     std::vector<std::string> environment { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1", "JACK_NO_AUDIO_RESERVATION=1" };
-    ChildProcess jack { { "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" }, environment,
-                        work.path() + "/jackd.log" };
+    ChildProcess jack { { "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" }, environment, work.path() + "/jackd.log" };
     const auto ports = [&] { return runToEnd ({ "jack_lsp" }, environment, 10.0); };
     ASSERT_TRUE (waitFor ([&] { return ports().exitCode == 0; }, 10.0)) << jack.output();
 
@@ -63,15 +62,14 @@ TEST (JalvConsole, SetAtThePromptChangesTheOutputWhilePlaying)
     const int typing = open (prompt.c_str(), O_RDWR);
     ASSERT_GE (typing, 0);
     environment.push_back (lv2PathSetting());
-    ChildProcess jalv { { "sh", "-c", "exec jalv -n \"$1\" -x \"$2\" < \"$0\"", prompt, client, pluginUri() }, environment,
-                        work.path() + "/jalv.log" };
+    ChildProcess jalv { { "sh", "-c", "exec jalv -n \"$1\" -x \"$2\" < \"$0\"", prompt, client, pluginUri() }, environment, work.path() + "/jalv.log" };
     ASSERT_TRUE (waitFor ([&] { return ports().output.find (client + ":out_right") != std::string::npos; }, 15.0))
-        << "jalv did not show its ports:\n" << jalv.output();
+        << "jalv did not show its ports:\n"
+        << jalv.output();
 
     // Clicks five times a second on the left only: at the defaults the plug-in is transparent,
     // so the right output stays silent.
-    ChildProcess metronome { { "jack_metro", "-n", client + "-metro", "-b", "300", "-D", "30", "-f", "440" }, environment,
-                             work.path() + "/metro.log" };
+    ChildProcess metronome { { "jack_metro", "-n", client + "-metro", "-b", "300", "-D", "30", "-f", "440" }, environment, work.path() + "/metro.log" };
     const auto clicks = client + "-metro:300_bpm";
     ASSERT_TRUE (waitFor ([&] { return ports().output.find (clicks) != std::string::npos; }, 10.0)) << metronome.output();
     ASSERT_EQ (runToEnd ({ "jack_connect", clicks, client + ":in_left" }, environment, 10.0).exitCode, 0);
@@ -80,7 +78,8 @@ TEST (JalvConsole, SetAtThePromptChangesTheOutputWhilePlaying)
     constexpr double recordedSeconds = 4.0;
     ChildProcess recorder { { "jack_rec", "-f", recording, "-d", number (static_cast<float> (recordedSeconds)), client + ":out_left",
                               client + ":out_right" },
-                            environment, work.path() + "/jack_rec.log" };
+                            environment,
+                            work.path() + "/jack_rec.log" };
     pause (2.0);
     const std::string command = "set orvalume 70\n";
     ASSERT_EQ (write (typing, command.data(), command.size()), static_cast<ssize_t> (command.size()));
@@ -102,5 +101,6 @@ TEST (JalvConsole, SetAtThePromptChangesTheOutputWhilePlaying)
     EXPECT_GT (energy (output.left, 0, half), 0.0) << "no clicks reached the plug-in";
     EXPECT_EQ (energy (output.right, 0, half), 0.0) << "not transparent at the defaults";
     EXPECT_GT (energy (output.right, end - half, end), 0.01 * energy (output.left, end - half, end))
-        << "the macro set at jalv's prompt did not reach the sound:\n" << jalv.output();
+        << "the macro set at jalv's prompt did not reach the sound:\n"
+        << jalv.output();
 }

@@ -49,8 +49,7 @@ bool showsTheSamePicture (const juce::Image& shown, const juce::Image& reference
 {
     if (! shown.isValid() || ! reference.isValid() || shown.getBounds() != reference.getBounds())
         return false;
-    const auto distance = [] (juce::Colour a, juce::Colour b)
-    {
+    const auto distance = [] (juce::Colour a, juce::Colour b) {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
     };
     int differing = 0;

@@ -18,20 +18,52 @@ using Bytes = juce::MemoryBlock;
 class ByteWriter
 {
 public:
-    ByteWriter& id (const char* fourCharacters) { out_.write (fourCharacters, 4); return *this; }
-    ByteWriter& le16 (int v) { out_.writeShort (static_cast<short> (v)); return *this; }
-    ByteWriter& le32 (juce::uint32 v) { out_.writeInt (static_cast<int> (v)); return *this; }
-    ByteWriter& le64 (juce::int64 v) { out_.writeInt64 (v); return *this; }
-    ByteWriter& be16 (int v) { out_.writeShortBigEndian (static_cast<short> (v)); return *this; }
-    ByteWriter& be32 (juce::uint32 v) { out_.writeIntBigEndian (static_cast<int> (v)); return *this; }
-    ByteWriter& bytes (const Bytes& b) { out_.write (b.getData(), b.getSize()); return *this; }
+    ByteWriter& id (const char* fourCharacters)
+    {
+        out_.write (fourCharacters, 4);
+        return *this;
+    }
+    ByteWriter& le16 (int v)
+    {
+        out_.writeShort (static_cast<short> (v));
+        return *this;
+    }
+    ByteWriter& le32 (juce::uint32 v)
+    {
+        out_.writeInt (static_cast<int> (v));
+        return *this;
+    }
+    ByteWriter& le64 (juce::int64 v)
+    {
+        out_.writeInt64 (v);
+        return *this;
+    }
+    ByteWriter& be16 (int v)
+    {
+        out_.writeShortBigEndian (static_cast<short> (v));
+        return *this;
+    }
+    ByteWriter& be32 (juce::uint32 v)
+    {
+        out_.writeIntBigEndian (static_cast<int> (v));
+        return *this;
+    }
+    ByteWriter& bytes (const Bytes& b)
+    {
+        out_.write (b.getData(), b.getSize());
+        return *this;
+    }
     ByteWriter& bytes (std::initializer_list<int> b)
     {
         for (auto v : b)
             out_.writeByte (static_cast<char> (v));
         return *this;
     }
-    ByteWriter& zeros (size_t n) { out_.writeRepeatedByte (0, n); return *this; }
+    ByteWriter& zeros (size_t n)
+    {
+        out_.writeRepeatedByte (0, n);
+        return *this;
+    }
     Bytes done() const { return out_.getMemoryBlock(); }
 
 private:
@@ -85,8 +117,7 @@ inline Bytes wavFormat (int tag, int channels, juce::uint32 rate, int blockAlign
 inline Bytes wavExtensibleFormat (int subFormat, int channels, juce::uint32 rate, int containerBits, int validBits)
 {
     const auto blockAlign = channels * containerBits / 8;
-    return ByteWriter().bytes (wavFormat (0xfffe, channels, rate, blockAlign, containerBits)).le16 (22).le16 (validBits).le32 (0)
-        .le16 (subFormat).bytes ({ 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 }).done();
+    return ByteWriter().bytes (wavFormat (0xfffe, channels, rate, blockAlign, containerBits)).le16 (22).le16 (validBits).le32 (0).le16 (subFormat).bytes ({ 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 }).done();
 }
 
 // An 80-bit extended number, as AIFF stores its sample rate.
@@ -95,7 +126,7 @@ inline Bytes extended (double value)
     if (value == 0.0)
         return ByteWriter().zeros (10).done();
     int exponent = 0;
-    const auto fraction = std::frexp (value, &exponent);  // value = fraction * 2^exponent, fraction in [0.5, 1)
+    const auto fraction = std::frexp (value, &exponent); // value = fraction * 2^exponent, fraction in [0.5, 1)
     const auto mantissa = static_cast<juce::uint64> (std::ldexp (fraction, 64));
     return ByteWriter().be16 (16383 + exponent - 1).be32 (static_cast<juce::uint32> (mantissa >> 32)).be32 (static_cast<juce::uint32> (mantissa)).done();
 }
@@ -105,7 +136,7 @@ inline Bytes aiffCommon (int channels, juce::uint32 frames, int bits, const Byte
     ByteWriter w;
     w.be16 (channels).be32 (frames).be16 (bits).bytes (rate);
     if (compression != nullptr)
-        w.id (compression).zeros (2);  // and an empty name
+        w.id (compression).zeros (2); // and an empty name
     return w.done();
 }
 
@@ -120,7 +151,7 @@ struct SampleStorage
     int containerBytes = 2;
     int bits = 16;
     bool bigEndian = false;
-    bool offsetBinary = false;  // WAV files of 8 bits or fewer
+    bool offsetBinary = false; // WAV files of 8 bits or fewer
     bool floating = false;
 };
 
@@ -181,7 +212,7 @@ inline Bytes flacFile (int frames)
     {
         auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
         std::unique_ptr<juce::AudioFormatWriter> writer { juce::FlacAudioFormat().createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0) };
-        stream.release();  // now owned by the writer, which finishes the file when it goes
+        stream.release(); // now owned by the writer, which finishes the file when it goes
         writer->writeFromAudioSampleBuffer (audio, 0, frames);
     }
     return bytes;

@@ -38,9 +38,13 @@ protected:
 
 TEST_F (BatchRender, RendersAFolderExactlyAsSingleRendersDo)
 {
-    struct Input { const char* name; int channels, bits; double rate; };
-    const std::vector<Input> inputs { { "a.wav", 2, 24, 48000.0 }, { "b.aiff", 2, 16, 44100.0 }, { "c.flac", 1, 16, 48000.0 },
-                                      { "d.wav", 2, 32, 96000.0 }, { "e.wav", 2, 16, 48000.0 } };
+    struct Input
+    {
+        const char* name;
+        int channels, bits;
+        double rate;
+    };
+    const std::vector<Input> inputs { { "a.wav", 2, 24, 48000.0 }, { "b.aiff", 2, 16, 44100.0 }, { "c.flac", 1, 16, 48000.0 }, { "d.wav", 2, 32, 96000.0 }, { "e.wav", 2, 16, 48000.0 } };
     juce::StringArray batch;
     for (const auto& in : inputs)
     {
@@ -99,7 +103,12 @@ TEST_F (BatchRender, RefusesAWrongBatchBeforeRenderingAnyFile)
     file ("out/b.wav").replaceWithText ("an earlier render");
     file ("not-a-folder").replaceWithText ("a file");
 
-    struct Case { std::vector<const char*> arguments; int exitCode; const char* mentions; };
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int exitCode;
+        const char* mentions;
+    };
     const std::vector<Case> cases {
         { { "in/a.wav", "in/b.wav", "other/b.wav", "--force" }, 2, "would both be rendered into" },
         { { "in/a.wav", "in/b.wav" }, 2, "out/b.wav exists; use --force to replace it" },
@@ -119,9 +128,13 @@ TEST_F (BatchRender, RefusesAWrongBatchBeforeRenderingAnyFile)
         EXPECT_EQ (file ("out/b.wav").loadFileAsString(), "an earlier render");
     }
 
-    struct FolderCase { const char* folder; int exitCode; const char* mentions; };
-    for (const auto& c : std::vector<FolderCase> { { "in", 2, "is the same file as IN" }, { "nowhere", 1, "the folder does not exist" },
-                                                   { "not-a-folder", 1, "it is not a folder" } })
+    struct FolderCase
+    {
+        const char* folder;
+        int exitCode;
+        const char* mentions;
+    };
+    for (const auto& c : std::vector<FolderCase> { { "in", 2, "is the same file as IN" }, { "nowhere", 1, "the folder does not exist" }, { "not-a-folder", 1, "it is not a folder" } })
     {
         const auto inBefore = names ("in");
         const auto result = render ({ "in/a.wav", "in/b.wav", "-o", c.folder, "--force" });
@@ -150,7 +163,11 @@ TEST_F (BatchRender, AnInterruptedBatchLeavesNoTemporaryFileAndNoPartialOut)
     }
     arguments.addArray ({ "-o", "out", "--jobs", "2", "--block", "4", "--force", "--plugin", bundle.getFullPathName() });
 
-    struct Case { int signalNumber; bool toGroup; };
+    struct Case
+    {
+        int signalNumber;
+        bool toGroup;
+    };
     for (const auto& c : std::vector<Case> { { SIGINT, true }, { SIGINT, false }, { SIGTERM, false }, { SIGHUP, true } })
     {
         file ("out").deleteRecursively();
@@ -197,7 +214,7 @@ TEST_F (BatchRender, AJobThatCrashesFailsItsFileOnly)
     // The jobs are the batch's children, each listed under the thread that started it.
     int job = 0;
     for (const auto& thread : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (batch.processId()) + "/task"), false, "*",
-                                                            juce::File::findDirectories))
+                                                             juce::File::findDirectories))
         if (const auto first = thread.getFile().getChildFile ("children").loadFileAsString().getIntValue(); first > 0)
             job = first;
     if (job > 0)

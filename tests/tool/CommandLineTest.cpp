@@ -45,11 +45,17 @@ TEST (CommandLine, ReadsBothOptionFormsAndKeepsSettingsInOrder)
 TEST (CommandLine, TakesSeveralSettingsAfterOneSet)
 {
     using Settings = std::vector<std::pair<juce::String, juce::String>>;
-    struct Case { std::vector<const char*> arguments; Settings settings; const char* input; };
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        Settings settings;
+        const char* input;
+    };
     const std::vector<Case> cases {
         { { "--set", "orvalume=70", "rainbow=on", "in.wav", "out.wav" }, { { "orvalume", "70" }, { "rainbow", "on" } }, "in.wav" },
         { { "in.wav", "out.wav", "--set=orvalume=70", "mono_below = 100 Hz", "--set", "width=5", "--force" },
-          { { "orvalume", "70" }, { "mono_below", "100 Hz" }, { "width", "5" } }, "in.wav" },
+          { { "orvalume", "70" }, { "mono_below", "100 Hz" }, { "width", "5" } },
+          "in.wav" },
         // A path has a dot or a slash before its "=", so it ends the list.
         { { "--set", "glue=1", "takes/a=b.wav", "out.wav" }, { { "glue", "1" } }, "a=b.wav" },
         { { "--set", "glue=1", "--", "depth=2", "out.wav" }, { { "glue", "1" } }, "depth=2" },
@@ -120,7 +126,11 @@ TEST (CommandLine, AJobsCommandLineReadsBackAsTheSameRender)
 
 TEST (CommandLine, RefusesWhatItCannotReadWithAUsageError)
 {
-    struct Case { std::vector<const char*> arguments; const char* mentions; };
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* mentions;
+    };
     const std::vector<Case> cases {
         { {}, "expected IN and OUT" },
         { { "in.wav" }, "expected IN and OUT" },
@@ -167,7 +177,11 @@ TEST (CommandLine, RefusesWhatItCannotReadWithAUsageError)
 // Two jobs may never write one OUT: a batch whose IN share a file name is refused whole.
 TEST (CommandLine, ABatchGivesEachInItsOwnOut)
 {
-    struct Case { std::vector<const char*> inputs; const char* refusal; };
+    struct Case
+    {
+        std::vector<const char*> inputs;
+        const char* refusal;
+    };
     const std::vector<Case> cases {
         { { "a/take.wav", "b/take.flac", "take.aif" }, nullptr },
         { { "a/take.wav", "b/take.wav" }, "b/take.wav would both be rendered into" },

@@ -27,9 +27,8 @@ using Make = std::function<void (const juce::File&)>;
 
 Make contents (const Bytes& bytes)
 {
-    return [bytes] (const juce::File& file)
-    {
-        file.deleteFile();  // the stream would append to it
+    return [bytes] (const juce::File& file) {
+        file.deleteFile(); // the stream would append to it
         juce::FileOutputStream out { file };
         ASSERT_TRUE (out.openedOk() && out.write (bytes.getData(), bytes.getSize()));
     };
@@ -38,8 +37,7 @@ Make contents (const Bytes& bytes)
 // A file of this size whose bytes all read as zero, without taking the disk space.
 Make sparse (const Bytes& start, juce::int64 size)
 {
-    return [start, size] (const juce::File& file)
-    {
+    return [start, size] (const juce::File& file) {
         contents (start) (file);
         ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), static_cast<off_t> (size)), 0);
     };
@@ -57,8 +55,8 @@ struct Case
     const char* what;
     Make make;
     int exitCode;
-    const char* line;  // what the one error or warning line says; nullptr: nothing on standard error
-    Frames frames {};  // of OUT, when the render succeeds
+    const char* line; // what the one error or warning line says; nullptr: nothing on standard error
+    Frames frames {}; // of OUT, when the render succeeds
 };
 
 juce::int64 framesIn (const juce::File& file)
@@ -126,10 +124,8 @@ const auto rate48000 = extended (48000.0);
 TEST_F (RenderTool, DamagedAndUnusualFilesGetOneLineAndExactlyWhatTheyHold)
 {
     const Flac flac;
-    const auto commonChunk = [] (int channels, juce::uint32 frames, int bits, const Bytes& rate = rate48000)
-    { return chunk ("COMM", aiffCommon (channels, frames, bits, rate), true); };
-    const auto soundChunk = [] (const Bytes& samples, std::optional<juce::uint32> claimed = {}, juce::uint32 offset = 0)
-    { return chunk ("SSND", aiffSound (samples, offset), true, claimed); };
+    const auto commonChunk = [] (int channels, juce::uint32 frames, int bits, const Bytes& rate = rate48000) { return chunk ("COMM", aiffCommon (channels, frames, bits, rate), true); };
+    const auto soundChunk = [] (const Bytes& samples, std::optional<juce::uint32> claimed = {}, juce::uint32 offset = 0) { return chunk ("SSND", aiffSound (samples, offset), true, claimed); };
 
     const std::vector<Case> cases {
         // WAV: lengths that the file does not hold
@@ -137,8 +133,7 @@ TEST_F (RenderTool, DamagedAndUnusualFilesGetOneLineAndExactlyWhatTheyHold)
           0, "is cut short: its header claims 1073741820 frames (22369.62 s) but only 4800 frames (0.10 s) are in the file", exactly (testFrames) },
         { "44 bytes at 1 Hz claiming 4 G frames", contents (wavFile ({ chunk ("fmt ", stereo16Format (1)), chunk ("data", {}, false, 0xffffffffu) })),
           1, "its header claims 1073741823 frames (1073741823.00 s) but none are in the file" },
-        { "RF64 whose size chunk claims more", contents (wavFile ({ chunk ("ds64", ByteWriter().le64 (1 << 30).le64 (1 << 30).zeros (12).done()),
-                                                                     chunk ("fmt ", stereo16Format()), chunk ("data", stereo16(), false, 0xffffffffu) }, 0xffffffffu, "RF64")),
+        { "RF64 whose size chunk claims more", contents (wavFile ({ chunk ("ds64", ByteWriter().le64 (1 << 30).le64 (1 << 30).zeros (12).done()), chunk ("fmt ", stereo16Format()), chunk ("data", stereo16(), false, 0xffffffffu) }, 0xffffffffu, "RF64")),
           0, "is cut short: its header claims 268435456 frames", exactly (testFrames) },
         { "a RIFF size that wrapped around", contents (wavFile ({ chunk ("fmt ", stereo16Format()), chunk ("data", stereo16()) }, 80)),
           0, nullptr, exactly (testFrames) },
@@ -149,9 +144,7 @@ TEST_F (RenderTool, DamagedAndUnusualFilesGetOneLineAndExactlyWhatTheyHold)
         { "a cue chunk claiming 4 GB", contents (hugeChunkBeforeAudio ("cue ")), 1, "its \"cue \" chunk claims 4294967280 bytes" },
         { "an inst chunk claiming 4 GB", contents (hugeChunkBeforeAudio ("inst")), 1, "its \"inst\" chunk claims 4294967280 bytes" },
         { "a smpl chunk claiming 4 GB", contents (hugeChunkBeforeAudio ("smpl")), 1, "its \"smpl\" chunk claims 4294967280 bytes" },
-        { "deeply nested iXML", contents (wavFile ({ chunk ("fmt ", stereo16Format()),
-                                                     chunk ("iXML", juce::MemoryBlock (juce::String::repeatedString ("<a>", 200000).toRawUTF8(), 600000)),
-                                                     chunk ("data", stereo16()) })),
+        { "deeply nested iXML", contents (wavFile ({ chunk ("fmt ", stereo16Format()), chunk ("iXML", juce::MemoryBlock (juce::String::repeatedString ("<a>", 200000).toRawUTF8(), 600000)), chunk ("data", stereo16()) })),
           0, nullptr, exactly (testFrames) },
         { "100000 empty chunks and no format", contents (wavFile ({ ByteWriter().zeros (800000).done() })), 1, "it has no format chunk" },
         // WAV: format chunks that do not describe samples the tool can read
@@ -274,10 +267,8 @@ TEST_F (RenderTool, DecodesTheSampleDepthsItReadsExactly)
         SampleStorage storage;
         int channels;
     };
-    const auto wav = [] (const Bytes& format, const SampleStorage& storage, int channels)
-    { return wavFile ({ chunk ("fmt ", format), chunk ("data", sampleBytes (storage, channels, testFrames)) }); };
-    const auto aiff = [] (const SampleStorage& storage, int channels, const char* compression = nullptr)
-    {
+    const auto wav = [] (const Bytes& format, const SampleStorage& storage, int channels) { return wavFile ({ chunk ("fmt ", format), chunk ("data", sampleBytes (storage, channels, testFrames)) }); };
+    const auto aiff = [] (const SampleStorage& storage, int channels, const char* compression = nullptr) {
         return aiffFile ({ chunk ("COMM", aiffCommon (channels, testFrames, storage.bits, extended (48000.0), compression), true),
                            chunk ("SSND", aiffSound (sampleBytes (storage, channels, testFrames)), true) },
                          compression != nullptr ? "AIFC" : "AIFF");

@@ -26,8 +26,15 @@ TEST_F (RenderTool, KeepsRateLengthAndDepthAcrossFormatsAndIsTransparentAtDefaul
 {
     struct Case
     {
-        const char* in; int inBits; double rate; const char* out; std::vector<const char*> options;
-        const char* format; int bits; bool floating; const char* note;
+        const char* in;
+        int inBits;
+        double rate;
+        const char* out;
+        std::vector<const char*> options;
+        const char* format;
+        int bits;
+        bool floating;
+        const char* note;
     };
     const std::vector<Case> cases {
         { "a.wav", 16, 44100.0, "a-out.wav", {}, "WAV file", 16, false, nullptr },
@@ -95,9 +102,12 @@ TEST_F (RenderTool, TakesValuesAsTheirTextsAndReportsWhatThePluginMadeOfThem)
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     const auto parameters = reportOf ("report.json")["parameters"];
-    struct Expected { const char* id; const char* shown; };
-    for (const auto& e : std::vector<Expected> { { "orvalume", "70.0%" }, { "rainbow", "On" }, { "width", "42.50" }, { "mono_below", "100.2 Hz" },
-                                                 { "glue", "0.00" }, { "depth", "12.34" }, { "harmonics", "100.00" } })
+    struct Expected
+    {
+        const char* id;
+        const char* shown;
+    };
+    for (const auto& e : std::vector<Expected> { { "orvalume", "70.0%" }, { "rainbow", "On" }, { "width", "42.50" }, { "mono_below", "100.2 Hz" }, { "glue", "0.00" }, { "depth", "12.34" }, { "harmonics", "100.00" } })
         EXPECT_EQ (parameters[e.id].toString(), e.shown) << e.id;
 
     // The text report names the settings and the measures of both sides.
@@ -119,8 +129,7 @@ TEST_F (RenderTool, AppliesItsSettingsFromTheFirstSample)
     const auto in = readAudio (file ("in.wav")), out = readAudio (file ("out.wav"));
 
     // How much the output differs from the input, relative to the input, over [from, to) ms.
-    const auto change = [&] (int fromMs, int toMs)
-    {
+    const auto change = [&] (int fromMs, int toMs) {
         double difference = 0.0, reference = 0.0;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = fromMs * 48; i < toMs * 48; ++i)
@@ -142,7 +151,11 @@ TEST_F (RenderTool, StateSavedByOneRenderStartsTheNext)
 {
     ASSERT_EQ (render ({ "in.wav", "first.wav", "--set", "orvalume=70", "--set", "mono_below=original", "--save-state", "saved.state" }).exitCode, 0);
 
-    struct Case { std::vector<const char*> settings; const char* macroShown; };
+    struct Case
+    {
+        std::vector<const char*> settings;
+        const char* macroShown;
+    };
     for (const auto& c : std::vector<Case> { { {}, "70.0%" }, { { "--set", "orvalume=10" }, "10.0%" } })
     {
         juce::StringArray arguments { "in.wav", "next.wav", "--force", "--state", "saved.state", "--report", "report.json" };
@@ -163,7 +176,12 @@ TEST_F (RenderTool, RefusesBadRequestsWithOneLineAndLeavesNoFileBehind)
     ASSERT_TRUE (file ("a-folder").createDirectory());
     const auto tooLong = std::string (300, 'n') + ".wav";
 
-    struct Case { std::vector<const char*> arguments; int exitCode; const char* mentions; };
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int exitCode;
+        const char* mentions;
+    };
     const std::vector<Case> cases {
         { { "in.wav", "out.wav", "--set", "loudness=3" }, 2, "no parameter \"loudness\"; the parameters are orvalume, rainbow, width" },
         { { "in.wav", "out.wav", "--set", "orvalume=150" }, 2, "out of range" },
@@ -249,7 +267,8 @@ TEST_F (RenderTool, ASideFileThatCannotBeMovedLeavesEveryFileAsItWas)
     before.sort (false);
 
     const Child child { { "long.wav", "out.wav", "--force", "--block", "32", "--save-state", "saved.state", "--report", "report.json",
-                          "--plot", "plot.png", "--plugin", bundle.getFullPathName() }, folder };
+                          "--plot", "plot.png", "--plugin", bundle.getFullPathName() },
+                        folder };
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     while (juce::Time::getMillisecondCounter() < deadline && folder.findChildFiles (juce::File::findFiles, false, ".out.wav.part-*").isEmpty())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -277,8 +296,7 @@ TEST_F (RenderTool, RefusesOutputsItsWritersWouldLabelWrongly)
     file ("big.wav").replaceWithData (big.getData(), big.getSize());
     ASSERT_EQ (::truncate (file ("big.wav").getFullPathName().toRawUTF8(), static_cast<off_t> (big.getSize() + justUnder4GiB)), 0);
 
-    const auto atRate = [&] (const char* name, juce::uint32 rate)
-    {
+    const auto atRate = [&] (const char* name, juce::uint32 rate) {
         const auto bytes = wavFile ({ chunk ("fmt ", stereo16Format (rate)), chunk ("data", stereo16 (64)) });
         file (name).replaceWithData (bytes.getData(), bytes.getSize());
     };
@@ -286,7 +304,11 @@ TEST_F (RenderTool, RefusesOutputsItsWritersWouldLabelWrongly)
     atRate ("1GHz.wav", 1u << 30);
     atRate ("1MHz.wav", 1u << 20);
 
-    struct Case { std::vector<const char*> arguments; const char* mentions; };
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* mentions;
+    };
     const std::vector<Case> cases {
         { { "big.wav", "out.wav" }, "cannot write a 16-bit WAV file of 4294967200 bytes of samples: that is just under 4 GiB" },
         { { "big.wav", "out.aif" }, "cannot write a 16-bit AIFF file of 4294967200 bytes of samples: AIFF holds less than 4 GiB" },
@@ -323,7 +345,12 @@ TEST_F (RenderTool, TakesOnlyStatesThePluginAccepts)
     file ("big.state").create();
     ASSERT_EQ (::truncate (file ("big.state").getFullPathName().toRawUTF8(), 2 << 20), 0);
 
-    struct Case { const char* state; int exitCode; const char* mentions; };
+    struct Case
+    {
+        const char* state;
+        int exitCode;
+        const char* mentions;
+    };
     const std::vector<Case> cases {
         // Loading it changes nothing a fresh instance saves, yet the plug-in takes it.
         { "defaults.state", 0, nullptr },
@@ -368,7 +395,11 @@ TEST_F (RenderTool, WarnsWhenTheInputIsNotANumberOrTheOutputClips)
     const auto bytes = wavFile ({ chunk ("fmt ", wavFormat (3, 2, 48000, 8, 32)), chunk ("data", samples.done()) });
     file ("odd.wav").replaceWithData (bytes.getData(), bytes.getSize());
 
-    struct Case { const char* bits; bool clips; };
+    struct Case
+    {
+        const char* bits;
+        bool clips;
+    };
     for (const auto& c : std::vector<Case> { { "16", true }, { "32f", false } })
     {
         const auto result = render ({ "odd.wav", "out.wav", "--force", "--bits", c.bits, "--report", "report.json" });
@@ -413,7 +444,12 @@ TEST_F (RenderTool, AnInterruptedRenderRemovesItsTemporaryFileAndKeepsTheOldOut)
 TEST_F (RenderTool, ShowsProgressOnATerminalForLongFilesOnly)
 {
     writeAudio (file ("long.wav"), 2, 16, 48000.0, 6.0);
-    struct Case { const char* in; std::vector<const char*> options; bool bar; };
+    struct Case
+    {
+        const char* in;
+        std::vector<const char*> options;
+        bool bar;
+    };
     const std::vector<Case> cases { { "long.wav", {}, true }, { "long.wav", { "--quiet" }, false }, { "in.wav", {}, false } };
     for (const auto& c : cases)
     {

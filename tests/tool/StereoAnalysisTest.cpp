@@ -149,7 +149,7 @@ TEST (StereoAnalysis, CountsSamplesThatAreNotNumbersOrOverFullScaleAndMeasuresTh
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto s = analyse (make (1.0, [&] (int i) { return i % 10 == 0 ? std::pair { nan, -std::numeric_limits<float>::infinity() }
-                                                                           : std::pair { sine (i), 3.0f * sine (i) }; })).summary();
+                                                                        : std::pair { sine (i), 3.0f * sine (i) }; })).summary();
     EXPECT_EQ (s.nonFiniteSamples, 2 * 4800);
     // The right channel is 1.5 times full scale at its peak: over it for a third of each cycle.
     EXPECT_NEAR (static_cast<double> (s.samplesOverFullScale), 0.9 * 48000.0 * (1.0 - 2.0 * std::asin (1.0 / 1.5) / pi), 500.0);
@@ -162,7 +162,11 @@ TEST (StereoAnalysis, CountsSamplesThatAreNotNumbersOrOverFullScaleAndMeasuresTh
 // point per 10 ms would be one per sample.
 TEST (StereoAnalysis, KeepsAFixedNumberOfPointsHoweverLongTheFile)
 {
-    struct Case { double rate; std::int64_t frames; };
+    struct Case
+    {
+        double rate;
+        std::int64_t frames;
+    };
     for (const auto& c : { Case { rate, 48000 * 200 }, Case { 1.0, 1000000 } })
     {
         StereoAnalyser analyser { c.rate };

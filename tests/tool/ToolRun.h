@@ -31,12 +31,12 @@ constexpr double pi = 3.141592653589793;
 struct ChildSetup
 {
     bool withoutDisplay = false;
-    rlim_t fileSizeLimit = 0;     // bytes; 0 for none
-    bool errorsToTerminal = false;  // standard error on a pseudo-terminal, as in a shell
-    rlim_t addressSpaceLimit = 0;   // bytes; 0 for none
-    juce::String display;           // DISPLAY for the child; empty to keep the test's own
-    double timeLimitSeconds = 120;  // then the child is killed, so a hang fails the test instead of stalling it
-    bool ownProcessGroup = false;   // as a shell starts a job, so that sendSignalToGroup is a Ctrl-C
+    rlim_t fileSizeLimit = 0;      // bytes; 0 for none
+    bool errorsToTerminal = false; // standard error on a pseudo-terminal, as in a shell
+    rlim_t addressSpaceLimit = 0;  // bytes; 0 for none
+    juce::String display;          // DISPLAY for the child; empty to keep the test's own
+    double timeLimitSeconds = 120; // then the child is killed, so a hang fails the test instead of stalling it
+    bool ownProcessGroup = false;  // as a shell starts a job, so that sendSignalToGroup is a Ctrl-C
 };
 
 struct Finished
@@ -97,7 +97,7 @@ public:
             ::_exit (127);
         }
         if (setup.ownProcessGroup)
-            ::setpgid (pid, pid);  // also here, so that the group exists before fork returns
+            ::setpgid (pid, pid); // also here, so that the group exists before fork returns
         if (terminal >= 0)
             ::close (terminal);
         timeLimit = setup.timeLimitSeconds;

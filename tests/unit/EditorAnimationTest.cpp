@@ -36,7 +36,12 @@ TEST (EditorAnimation, SilenceKeepsTheMeterAtTheFloorAndEveryLampDark)
 TEST (EditorAnimation, OnePeakShowsItsLevelAndLightsTheLampsUpToIt)
 {
     const auto inf = std::numeric_limits<float>::infinity();
-    struct Case { float peak; float shownDb; int lit; };
+    struct Case
+    {
+        float peak;
+        float shownDb;
+        int lit;
+    };
     const Case cases[] = {
         { 1.0f, 0.0f, 8 },
         { 0.5f, -6.0206f, 6 },     // lamps 0 to 5: thresholds down to -10 dB
@@ -67,10 +72,18 @@ TEST (EditorAnimation, APeakHoldsForSixtyMillisecondsThenFallsAtFortyEightDbPerS
     EditorAnimation a;
     a.step (h, 1.0f, 0.0f, 1.0f);
 
-    struct Expected { float meterDb; float hold; };
+    struct Expected
+    {
+        float meterDb;
+        float hold;
+    };
     const Expected ticks[] = {
-        { 0.0f, 0.04f }, { 0.0f, 0.02f }, { 0.0f, 0.0f }, // the hold runs out
-        { -0.96f, 0.0f }, { -1.92f, 0.0f }, { -2.88f, 0.0f },
+        { 0.0f, 0.04f },
+        { 0.0f, 0.02f },
+        { 0.0f, 0.0f }, // the hold runs out
+        { -0.96f, 0.0f },
+        { -1.92f, 0.0f },
+        { -2.88f, 0.0f },
     };
     for (const auto& e : ticks)
     {
@@ -137,8 +150,7 @@ TEST (EditorAnimation, APeakAtTheShownLevelRestartsTheHoldAndALowerOneDoesNot)
 
 TEST (EditorAnimation, LongStepsAreCappedAtTwoSecondsAndBackwardStepsChangeNothing)
 {
-    const auto afterBigPeak = []
-    {
+    const auto afterBigPeak = [] {
         EditorAnimation a;
         a.eyeOpen = 0.5f;
         a.step (tick, 1.0f, 50.0f, 1.0f);
@@ -214,12 +226,17 @@ TEST (EditorAnimation, TheEyeClosesBackToExactlyZero)
 
 TEST (EditorAnimation, BelowAFullMacroTheEyeStopsJustShortOfOpen)
 {
-    struct Case { float startOpen; float macro; float settled; };
+    struct Case
+    {
+        float startOpen;
+        float macro;
+        float settled;
+    };
     const Case cases[] = {
         { 0.0f, 99.99f, 0.9999f },
         { 1.0f, 99.999f, 0.9999f }, // even coming down from fully open
         { 0.9999f, 100.0f, 1.0f },
-        { 0.0f, 150.0f, 1.0f },     // macro values beyond the range are limited
+        { 0.0f, 150.0f, 1.0f }, // macro values beyond the range are limited
         { 0.5f, -20.0f, 0.0f },
         { 0.0f, 50.0f, 0.5f },
     };
@@ -235,7 +252,11 @@ TEST (EditorAnimation, BelowAFullMacroTheEyeStopsJustShortOfOpen)
 
 TEST (EditorAnimation, TheEyeTargetIsTheMacroFractionLimitedToZeroToOne)
 {
-    struct Case { float macro; float target; };
+    struct Case
+    {
+        float macro;
+        float target;
+    };
     for (const auto& c : { Case { -5.0f, 0.0f }, Case { 0.0f, 0.0f }, Case { 25.0f, 0.25f }, Case { 100.0f, 1.0f },
                            Case { 100.5f, 1.0f } })
         EXPECT_FLOAT_EQ (EditorAnimation::eyeTarget (c.macro), c.target) << c.macro;
@@ -257,7 +278,11 @@ TEST (EditorAnimation, FollowsTheCorrelationWhileThereIsSignal)
 // reason to warn. What the light said about the programme stays until signal returns.
 TEST (EditorAnimation, InSilenceTheLightKeepsWhatItSaidAboutTheLastSignal)
 {
-    struct Case { float lastSignalCorrelation; EditorAnimation::MonoStatus kept; };
+    struct Case
+    {
+        float lastSignalCorrelation;
+        EditorAnimation::MonoStatus kept;
+    };
     for (const auto& c : { Case { 0.9f, EditorAnimation::MonoStatus::safe }, Case { 0.1f, EditorAnimation::MonoStatus::check },
                            Case { -0.6f, EditorAnimation::MonoStatus::phaseRisk } })
     {
@@ -286,7 +311,11 @@ TEST (EditorAnimation, InSilenceTheLightKeepsWhatItSaidAboutTheLastSignal)
 
 TEST (EditorAnimation, MonoStatusThresholds)
 {
-    struct Case { float correlation; EditorAnimation::MonoStatus status; };
+    struct Case
+    {
+        float correlation;
+        EditorAnimation::MonoStatus status;
+    };
     using S = EditorAnimation::MonoStatus;
     for (const auto& c : { Case { 1.0f, S::safe }, Case { 0.25f, S::safe }, Case { 0.2499f, S::check }, Case { 0.0f, S::check },
                            Case { -0.01f, S::phaseRisk }, Case { std::nanf (""), S::phaseRisk } })

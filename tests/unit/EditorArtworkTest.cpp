@@ -75,8 +75,7 @@ TEST_F (ArtworkSeams, TheSixthControlsValueAndCaptionStandOnACalmDarkBacking)
     // Around the white letters of "100.00%" and of "Rainbow Amount" (leaning -0.31 rad about
     // 694, 374), most of what shows is a dark backing, not the mid-tone hills: white letters
     // and their shadows then read at a glance.
-    const auto darkShare = [&] (auto&& rowsAt, int left, int right)
-    {
+    const auto darkShare = [&] (auto&& rowsAt, int left, int right) {
         int dark = 0, all = 0;
         for (int x = left; x <= right; ++x)
             for (const auto y : rowsAt (x))
@@ -87,8 +86,7 @@ TEST_F (ArtworkSeams, TheSixthControlsValueAndCaptionStandOnACalmDarkBacking)
         return static_cast<float> (dark) / static_cast<float> (all);
     };
     const auto valueRows = [] (int) { std::vector<int> rows; for (int y = 358; y < 378; ++y) rows.push_back (y); return rows; };
-    const auto captionRows = [] (int x)
-    {
+    const auto captionRows = [] (int x) {
         const auto centre = juce::roundToInt (374.0f - static_cast<float> (x - 694) * std::tan (0.31f));
         std::vector<int> rows;
         for (int y = centre - 7; y <= centre + 7; ++y)

@@ -7,9 +7,20 @@
 
 namespace
 {
-enum class Kind { Slider, Label, Button, Tooltip };
+enum class Kind
+{
+    Slider,
+    Label,
+    Button,
+    Tooltip
+};
 
-struct Child { Kind kind; const char* name; juce::Rectangle<int> bounds; };
+struct Child
+{
+    Kind kind;
+    const char* name;
+    juce::Rectangle<int> bounds;
+};
 
 // Bottom to top, as the user sees them overlap.
 const std::array<Child, 17> expectedChildren { {
@@ -55,8 +66,7 @@ juce::MouseEvent doubleClickOn (juce::Component& target)
 {
     const auto centre = target.getLocalBounds().getCentre().toFloat();
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &target, &target, now, centre, now, 2, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre, now, 2, false };
 }
 } // namespace
 
@@ -71,8 +81,7 @@ TEST_F (EditorWindow, IsAFixedWindowWithEveryControlInItsPlace)
     EXPECT_EQ (findChild (ui, [] (juce::Component& c) { return dynamic_cast<juce::ResizableCornerComponent*> (&c) != nullptr; }),
                nullptr);
 
-    const auto check = [&] (const char* when)
-    {
+    const auto check = [&] (const char* when) {
         ASSERT_EQ (ui.getNumChildComponents(), static_cast<int> (expectedChildren.size())) << when;
         for (size_t i = 0; i < expectedChildren.size(); ++i)
         {
@@ -94,7 +103,13 @@ TEST_F (EditorWindow, IsAFixedWindowWithEveryControlInItsPlace)
 TEST_F (EditorWindow, CaptionsAreScribbledInWhite)
 {
     auto& ui = openEditor();
-    struct Caption { int child; const char* text; float height; juce::Justification justification; };
+    struct Caption
+    {
+        int child;
+        const char* text;
+        float height;
+        juce::Justification justification;
+    };
     const Caption captions[] = {
         { 3, "WIDTH", 24.0f, juce::Justification::centred },
         { 5, "HARMONICS", 24.0f, juce::Justification::centred },
@@ -129,10 +144,19 @@ TEST_F (EditorWindow, ControlsExplainThemselvesInTooltips)
 {
     auto& ui = openEditor();
     const juce::String knobTip = "100% = original contribution. Double-click to restore.";
-    struct Tip { int child; juce::String text; };
+    struct Tip
+    {
+        int child;
+        juce::String text;
+    };
     const Tip tips[] = {
         { 0, "Analog soundstage expansion" },
-        { 2, knobTip }, { 4, knobTip }, { 6, knobTip }, { 8, knobTip }, { 10, knobTip }, { 12, knobTip },
+        { 2, knobTip },
+        { 4, knobTip },
+        { 6, knobTip },
+        { 8, knobTip },
+        { 10, knobTip },
+        { 12, knobTip },
         { 14, "ORIGINAL preserves Brelan bass behavior. Otherwise 20-500 Hz, gradual 12 dB/oct Side roll-off. "
               "Double-click for ORIGINAL." },
         { 1, "" }, // the secret stays secret
@@ -151,9 +175,17 @@ TEST_F (EditorWindow, ValueBoxesShowTheParameterTextAndTheMacroHasNone)
     setParameter ("mono_below", 501.0f);
     auto& ui = openEditor();
 
-    struct Box { int child; const char* shown; int width, height; };
+    struct Box
+    {
+        int child;
+        const char* shown;
+        int width, height;
+    };
     const Box boxes[] = {
-        { 2, "100.00%", 98, 24 }, { 10, "42.50%", 98, 24 }, { 12, "100.00%", 98, 24 }, { 14, "100.2 Hz", 108, 26 },
+        { 2, "100.00%", 98, 24 },
+        { 10, "42.50%", 98, 24 },
+        { 12, "100.00%", 98, 24 },
+        { 14, "100.2 Hz", 108, 26 },
     };
     for (const auto& b : boxes)
     {
@@ -177,7 +209,13 @@ TEST_F (EditorWindow, ValueBoxesShowTheParameterTextAndTheMacroHasNone)
 
 TEST_F (EditorWindow, DoubleClicksRestoreTheDefaults)
 {
-    struct Case { int child; const char* id; float moved; float restored; };
+    struct Case
+    {
+        int child;
+        const char* id;
+        float moved;
+        float restored;
+    };
     const Case cases[] = {
         { 0, "orvalume", 63.0f, 0.0f },
         { 2, "width", 12.0f, 100.0f },
@@ -201,7 +239,14 @@ TEST_F (EditorWindow, DoubleClicksRestoreTheDefaults)
 
 TEST_F (EditorWindow, TypedValuesReachTheParameters)
 {
-    struct Case { int child; const char* id; const char* typed; float value; const char* shown; };
+    struct Case
+    {
+        int child;
+        const char* id;
+        const char* typed;
+        float value;
+        const char* shown;
+    };
     const Case cases[] = {
         { 2, "width", "42.5", 42.5f, "42.50%" },
         { 12, "rainbow_amount", "7", 7.0f, "7.00%" },

@@ -35,7 +35,8 @@ juce::uint32 brightenedByHsb (juce::uint32 argb)
     if (hi > lo)
     {
         const auto span = hi - lo;
-        hue = hi == r ? (g - b) / span : hi == g ? 2.0 + (b - r) / span : 4.0 + (r - g) / span;
+        hue = hi == r ? (g - b) / span : hi == g ? 2.0 + (b - r) / span
+                                                 : 4.0 + (r - g) / span;
         hue = std::fmod (hue / 6.0 + 1.0, 1.0);
     }
     const auto brightness = std::min (1.0, hi / 255.0 * 1.2);
@@ -47,21 +48,48 @@ juce::uint32 brightenedByHsb (juce::uint32 argb)
     double rgb[3] {};
     switch (static_cast<int> (sector) % 6)
     {
-        case 0: rgb[0] = v; rgb[1] = t; rgb[2] = p; break;
-        case 1: rgb[0] = q; rgb[1] = v; rgb[2] = p; break;
-        case 2: rgb[0] = p; rgb[1] = v; rgb[2] = t; break;
-        case 3: rgb[0] = p; rgb[1] = q; rgb[2] = v; break;
-        case 4: rgb[0] = t; rgb[1] = p; rgb[2] = v; break;
-        default: rgb[0] = v; rgb[1] = p; rgb[2] = q; break;
+        case 0:
+            rgb[0] = v;
+            rgb[1] = t;
+            rgb[2] = p;
+            break;
+        case 1:
+            rgb[0] = q;
+            rgb[1] = v;
+            rgb[2] = p;
+            break;
+        case 2:
+            rgb[0] = p;
+            rgb[1] = v;
+            rgb[2] = t;
+            break;
+        case 3:
+            rgb[0] = p;
+            rgb[1] = q;
+            rgb[2] = v;
+            break;
+        case 4:
+            rgb[0] = t;
+            rgb[1] = p;
+            rgb[2] = v;
+            break;
+        default:
+            rgb[0] = v;
+            rgb[1] = p;
+            rgb[2] = q;
+            break;
     }
     const auto channel = [] (double c) { return static_cast<juce::uint32> (std::lround (c)); };
     return (argb & 0xFF000000) | channel (rgb[0]) << 16 | channel (rgb[1]) << 8 | channel (rgb[2]);
 }
 
 // The eight lamps: centre in artwork pixels and colour.
-struct Lamp { float x, y; juce::uint32 rgb; };
-constexpr Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 },
-                           { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
+struct Lamp
+{
+    float x, y;
+    juce::uint32 rgb;
+};
+constexpr Lamp lamps[] = { { 242, 672, 0xFF391E }, { 283, 665, 0xFF391E }, { 324, 660, 0xFF391E }, { 366, 652, 0x9DD923 }, { 534, 631, 0x9DD923 }, { 576, 624, 0xFF391E }, { 617, 619, 0xFF391E }, { 661, 612, 0xFF391E } };
 
 // Pixels that a glyph of the text covers completely when drawn the way the indicator draws it.
 std::vector<juce::Point<int>> solidGlyphPixels (const juce::String& text, float fontHeight, juce::Rectangle<int> area)
@@ -87,8 +115,7 @@ std::vector<juce::Point<int>> solidGlyphPixels (const juce::String& text, float 
 // differ, or (-1, -1).
 juce::Point<int> ringPixelWhereArtworkDiffers (const juce::Image& scene, const juce::Image& plate)
 {
-    const std::pair<float, float> upperLid[] = { { 310, 334 }, { 351, 320 }, { 386, 316 }, { 426, 311 }, { 460, 319 },
-                                                 { 500, 331 }, { 535, 345 }, { 570, 361 }, { 607, 381 } };
+    const std::pair<float, float> upperLid[] = { { 310, 334 }, { 351, 320 }, { 386, 316 }, { 426, 311 }, { 460, 319 }, { 500, 331 }, { 535, 345 }, { 570, 361 }, { 607, 381 } };
     for (const auto& [x, y] : upperLid)
     {
         const auto outlineY = 420.0f + 1.06f * (y - 420.0f);
@@ -120,7 +147,11 @@ bool showsText (const juce::Image& window, const juce::String& text, float fontH
 
 TEST (EditorIndicatorColours, AreTheStatusColoursBrightenedByTwentyPercent)
 {
-    struct Case { juce::uint32 status; juce::uint32 shown; };
+    struct Case
+    {
+        juce::uint32 status;
+        juce::uint32 shown;
+    };
     for (const auto& c : { Case { 0xFF43A15B, 0xFF50C16D }, Case { 0xFFDEAA36, 0xFFFFC33E }, Case { 0xFFC33D33, 0xFFEA493D } })
         EXPECT_EQ (brightenedByHsb (c.status), c.shown) << std::hex << c.status;
 }
@@ -129,7 +160,12 @@ using PaintedEditor = EditorFixture;
 
 TEST_F (PaintedEditor, TheIndicatorShowsTheStatusOfTheLatestCorrelation)
 {
-    struct Case { float correlation; const char* word; juce::uint32 colour; };
+    struct Case
+    {
+        float correlation;
+        const char* word;
+        juce::uint32 colour;
+    };
     const Case cases[] = {
         { 1.0f, "SAFE", 0xFF50C16D },
         { 0.25f, "SAFE", 0xFF50C16D },
@@ -165,11 +201,9 @@ TEST_F (PaintedEditor, TheLampsShowTheInputLevel)
     const auto scene = sceneFrom (BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize);
 
     const auto dark = [&] (juce::Point<int> p) { return scene.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (0xDB000000)); };
-    const auto lit = [&] (juce::Point<int> p, juce::uint32 rgb)
-    {
+    const auto lit = [&] (juce::Point<int> p, juce::uint32 rgb) {
         // Glow (alpha 0.48 at its centre) under the core (alpha 0.23), no darkening.
-        return scene.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (rgb).withAlpha (juce::uint8 (122)))
-                                           .overlaidWith (juce::Colour (rgb).withAlpha (juce::uint8 (59)));
+        return scene.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (rgb).withAlpha (juce::uint8 (122))).overlaidWith (juce::Colour (rgb).withAlpha (juce::uint8 (59)));
     };
 
     openEditor();
@@ -181,7 +215,11 @@ TEST_F (PaintedEditor, TheLampsShowTheInputLevel)
         EXPECT_LE (distance (unlit.getPixelAt (p.x, p.y), dark (p)), 8) << "lamp at " << lamp.x;
     }
 
-    struct Case { float peak; int lit; };
+    struct Case
+    {
+        float peak;
+        int lit;
+    };
     for (const auto& c : { Case { 1.0f, 8 }, Case { 0.5f, 6 } })
     {
         openEditor();
@@ -251,8 +289,17 @@ TEST_F (PaintedEditor, TheEyeOpensWithTheMacro)
     // of them shows cannot be seen and is not checked).
     const auto ring = ringPixelWhereArtworkDiffers (scene, plate);
 
-    enum Shows { Scene, Plate, PlateWithLid };
-    struct Case { float macro; Shows centre, onLid, ring; };
+    enum Shows
+    {
+        Scene,
+        Plate,
+        PlateWithLid
+    };
+    struct Case
+    {
+        float macro;
+        Shows centre, onLid, ring;
+    };
     const Case cases[] = {
         { 0.0f, Plate, PlateWithLid, Plate },
         { 0.1f, Plate, PlateWithLid, Plate }, // eyeOpen 0.001 still counts as closed
@@ -260,18 +307,17 @@ TEST_F (PaintedEditor, TheEyeOpensWithTheMacro)
         { 20.0f, Scene, Plate, Plate },
         { 50.0f, Scene, Scene, Plate },
         { 80.0f, Scene, Scene, Plate },
-        { 99.99f, Scene, Scene, Plate },      // the eye stays just short of open
-        { 100.0f, Scene, Scene, Scene },      // the scene's eye untouched
+        { 99.99f, Scene, Scene, Plate }, // the eye stays just short of open
+        { 100.0f, Scene, Scene, Scene }, // the scene's eye untouched
     };
 
-    const auto expected = [&] (Shows what, juce::Point<int> p)
-    {
+    const auto expected = [&] (Shows what, juce::Point<int> p) {
         const auto platePixel = plate.getPixelAt (p.x, p.y);
-        return what == Scene ? scene.getPixelAt (p.x, p.y) : what == Plate ? platePixel : platePixel.overlaidWith (lidLine);
+        return what == Scene ? scene.getPixelAt (p.x, p.y) : what == Plate ? platePixel
+                                                                           : platePixel.overlaidWith (lidLine);
     };
-    const auto others = [] (Shows what) { return what == Scene ? std::vector<Shows> { Plate, PlateWithLid } :
-                                                 what == Plate ? std::vector<Shows> { Scene, PlateWithLid } :
-                                                                 std::vector<Shows> { Scene, Plate }; };
+    const auto others = [] (Shows what) { return what == Scene ? std::vector<Shows> { Plate, PlateWithLid } : what == Plate ? std::vector<Shows> { Scene, PlateWithLid }
+                                                                                                                            : std::vector<Shows> { Scene, Plate }; };
 
     for (const auto& c : cases)
     {
@@ -299,7 +345,10 @@ namespace
 // iris near the inner corner (x 300), and close to each corner (x 240 and 615), where the lids
 // are only a few window pixels apart. Each edge lies the openness of the way from the corner
 // line to the contour (upper lid at x 300; lower lid at x 240 and 615).
-struct LidColumn { float x, cornerLineY, contourY; };
+struct LidColumn
+{
+    float x, cornerLineY, contourY;
+};
 constexpr LidColumn upperLidBesideIris { 300.0f, 442.83f, 341.33f };
 constexpr LidColumn lowerLidsNearCorners[] = { { 240.0f, 448.45f, 469.97f }, { 615.0f, 413.37f, 442.52f } };
 
@@ -380,8 +429,7 @@ TEST_F (PaintedEditor, TheMacroScaleEndsWhereThePointerStops)
     const auto picture = render (area, scale);
     const auto centre = (knob.getCentre() - area.getPosition()).toFloat() * scale;
     const auto tickRadius = 87.5f * imageScale * scale;
-    const auto brightnessAlong = [&] (float angle)
-    {
+    const auto brightnessAlong = [&] (float angle) {
         const auto p = centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * tickRadius;
         auto darkest = 1.0f;
         for (int dy = -1; dy <= 1; ++dy)

@@ -136,8 +136,7 @@ TEST_F (EditorRepaints, PaintingOnlyTheRepaintedAreasNeverLeavesTheWindowStale)
         auto& repaints = RepaintRecorder::attachTo (openEditor());
         auto window = render (scale);
 
-        const auto paintAsked = [&]
-        {
+        const auto paintAsked = [&] {
             juce::Graphics g (window);
             g.addTransform (juce::AffineTransform::scale (scale));
             RepaintRecorder::paintInOneGo (*editor, g, repaints.take());
@@ -145,10 +144,20 @@ TEST_F (EditorRepaints, PaintingOnlyTheRepaintedAreasNeverLeavesTheWindowStale)
 
         // The eye opens, closes, opens fully and half closes again, while the level and the
         // status jump about and the lamps fade.
-        struct Step { float macro, peak, correlation; int ticks; };
+        struct Step
+        {
+            float macro, peak, correlation;
+            int ticks;
+        };
         const Step steps[] = {
-            { 60.0f, 1.0f, 1.0f, 4 }, { 60.0f, 0.0f, -0.5f, 4 }, { 60.0f, 0.05f, 0.1f, 4 }, { 0.0f, 0.0f, 0.1f, 30 },
-            { 0.0f, 0.9f, 0.9f, 2 }, { 100.0f, 0.0f, -0.9f, 30 }, { 30.0f, 0.01f, 0.3f, 4 }, { 0.0f, 0.0f, 1.0f, 4 },
+            { 60.0f, 1.0f, 1.0f, 4 },
+            { 60.0f, 0.0f, -0.5f, 4 },
+            { 60.0f, 0.05f, 0.1f, 4 },
+            { 0.0f, 0.0f, 0.1f, 30 },
+            { 0.0f, 0.9f, 0.9f, 2 },
+            { 100.0f, 0.0f, -0.9f, 30 },
+            { 30.0f, 0.01f, 0.3f, 4 },
+            { 0.0f, 0.0f, 1.0f, 4 },
         };
         for (const auto& step : steps)
         {

@@ -32,10 +32,10 @@ int distance (juce::Colour a, juce::Colour b)
 // to the right of the screen, out of the way of the window tests that capture it.
 bool putOnDesktop (juce::Component& window)
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         return false;
-   #endif
+#endif
     window.setTopLeftPosition (2000, 0);
     window.addToDesktop (0);
     window.setVisible (true);
@@ -102,8 +102,7 @@ TEST_F (EditorText, AValueBeingTypedStaysWhereItWasInTheSameFaceWithNoFrame)
     // The typed text is white and centred in the box, like the value it replaces (the caret
     // after it pulls the middle of the white a little to the right; left-aligned text would
     // sit some 30 pixels left of the middle).
-    const auto centreOfInk = [&] (const juce::Image& image)
-    {
+    const auto centreOfInk = [&] (const juce::Image& image) {
         double sum = 0.0;
         int count = 0;
         for (int y = boxInWindow.getY(); y < boxInWindow.getBottom(); ++y)
@@ -133,7 +132,12 @@ TEST_F (EditorText, TooltipsAreSlipsOfPaperThatKeepEveryValueWithItsUnit)
     ASSERT_NE (tooltips, nullptr);
     const auto& lookAndFeel = lookAndFeelOf (ui);
 
-    struct Case { const char* control; juce::Component* client; const char* kept; };
+    struct Case
+    {
+        const char* control;
+        juce::Component* client;
+        const char* kept;
+    };
     auto& macro = *ui.getChildComponent (0);
     auto& rainbowAmount = *ui.getChildComponent (12);
     auto& monoBelow = *ui.getChildComponent (14);

@@ -173,8 +173,7 @@ TEST_F (LookAndFeelTest, LabelsAreWhiteWithASoftShadowBelowRight)
 
 TEST_F (LookAndFeelTest, TheSixthCaptionLeansUpToTheRightWhateverItsSize)
 {
-    const auto paintCaption = [&] (const juce::String& name, int width, int height)
-    {
+    const auto paintCaption = [&] (const juce::String& name, int width, int height) {
         juce::Label label (name, "Rainbow Amount");
         label.setFont (scribble (16.0f));
         label.setJustificationType (juce::Justification::centred);
@@ -204,7 +203,12 @@ TEST_F (LookAndFeelTest, TheSixthCaptionLeansUpToTheRightWhateverItsSize)
 
 TEST_F (LookAndFeelTest, TheThumbRidesOnTheWobblyPencilTrack)
 {
-    struct Case { const char* where; float sliderPos; float thumbX, thumbY; };
+    struct Case
+    {
+        const char* where;
+        float sliderPos;
+        float thumbX, thumbY;
+    };
     const Case cases[] = {
         { "minimum", 20.0f, 20.0f, 18.5f },
         { "maximum", 300.0f, 300.0f, 19.5f },

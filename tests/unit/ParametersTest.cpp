@@ -31,7 +31,13 @@ TEST (ParameterLayout, FreshInstanceHasTheDefaultsInLayoutOrder)
 {
     // Written out rather than read from the parameter table: hosts automate by index and saved
     // projects keep values under these IDs, so an edit of the table that moved one must fail here.
-    struct Expected { const char* id; const char* name; bool toggle; float minimum, maximum, step, defaultValue; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        bool toggle;
+        float minimum, maximum, step, defaultValue;
+    };
     const std::array<Expected, 9> expected { {
         { "orvalume", "BRELAN", false, 0, 100, 0.01f, 0 },
         { "rainbow", "RAINBOW BLOOM", true, 0, 1, 1, 0 },
@@ -84,13 +90,20 @@ TEST (ParameterLayout, TheEditorsSixControlsArePercentagesInHostOrder)
 TEST (ParameterTexts, MacroShowsOneDecimalAndReadsOnlyDigitsAndPoints)
 {
     OrvalumeAudioProcessor processor;
-    struct Shown { float value; const char* text; };
+    struct Shown
+    {
+        float value;
+        const char* text;
+    };
     for (const auto& c : std::array<Shown, 4> { { { 0.0f, "0.0%" }, { 37.5f, "37.5%" }, { 12.34f, "12.3%" }, { 100.0f, "100.0%" } } })
         EXPECT_EQ (textFor (processor, "orvalume", c.value), c.text) << c.value;
 
-    struct Entered { const char* text; float value; };
-    const std::array<Entered, 7> entries { { { "42.5%", 42.5f }, { "-20", 20.0f }, { "1e2", 12.0f }, { "1.2.3", 1.2f },
-                                             { "", 0.0f }, { "150", 100.0f }, { "abc", 0.0f } } };
+    struct Entered
+    {
+        const char* text;
+        float value;
+    };
+    const std::array<Entered, 7> entries { { { "42.5%", 42.5f }, { "-20", 20.0f }, { "1e2", 12.0f }, { "1.2.3", 1.2f }, { "", 0.0f }, { "150", 100.0f }, { "abc", 0.0f } } };
     for (const auto& c : entries)
         EXPECT_NEAR (enteredValue (processor, "orvalume", c.text), c.value, 1.0e-4f) << '"' << c.text << '"';
 }
@@ -98,9 +111,12 @@ TEST (ParameterTexts, MacroShowsOneDecimalAndReadsOnlyDigitsAndPoints)
 TEST (ParameterTexts, CrossoverShowsOriginalOrHertz)
 {
     OrvalumeAudioProcessor processor;
-    struct Shown { float value; const char* text; };
-    const std::array<Shown, 8> shown { { { 0.0f, "ORIGINAL" }, { 0.4f, "ORIGINAL" }, { 1.0f, "20.0 Hz" }, { 2.0f, "20.1 Hz" },
-                                         { 100.0f, "27.5 Hz" }, { 500.0f, "99.8 Hz" }, { 501.0f, "100.2 Hz" }, { 1000.0f, "500.0 Hz" } } };
+    struct Shown
+    {
+        float value;
+        const char* text;
+    };
+    const std::array<Shown, 8> shown { { { 0.0f, "ORIGINAL" }, { 0.4f, "ORIGINAL" }, { 1.0f, "20.0 Hz" }, { 2.0f, "20.1 Hz" }, { 100.0f, "27.5 Hz" }, { 500.0f, "99.8 Hz" }, { 501.0f, "100.2 Hz" }, { 1000.0f, "500.0 Hz" } } };
     for (const auto& c : shown)
         EXPECT_EQ (textFor (processor, "mono_below", c.value), c.text) << c.value;
 }
@@ -108,12 +124,25 @@ TEST (ParameterTexts, CrossoverShowsOriginalOrHertz)
 TEST (ParameterTexts, CrossoverEntryMapsHertzOntoTheScale)
 {
     OrvalumeAudioProcessor processor;
-    struct Entered { const char* text; float value; };
+    struct Entered
+    {
+        const char* text;
+        float value;
+    };
     const std::array<Entered, 13> entries { {
-        { "Original", 0 }, { "ORIGINAL", 0 }, { "keep the original bass", 0 },
-        { "10", 1 }, { "19.99", 1 }, { "0", 0 }, { "-3", 0 },
-        { "500", 1000 }, { "750", 1000 }, { "9000", 1000 },
-        { "100 Hz", 501 }, { "20 Hz", 1 }, { "  2e2", 716 },
+        { "Original", 0 },
+        { "ORIGINAL", 0 },
+        { "keep the original bass", 0 },
+        { "10", 1 },
+        { "19.99", 1 },
+        { "0", 0 },
+        { "-3", 0 },
+        { "500", 1000 },
+        { "750", 1000 },
+        { "9000", 1000 },
+        { "100 Hz", 501 },
+        { "20 Hz", 1 },
+        { "  2e2", 716 },
     } };
     for (const auto& c : entries)
         EXPECT_FLOAT_EQ (enteredValue (processor, "mono_below", c.text), c.value) << '"' << c.text << '"';

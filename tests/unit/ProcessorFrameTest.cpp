@@ -27,7 +27,12 @@ TEST (ProcessorFrame, EveryParameterReachesItsStage)
 {
     // The fields are named here, not taken from the table, so a parameter sent to the wrong
     // stage shows.
-    struct Case { const parameters::Parameter& parameter; float ParameterSnapshot::*field; float normalised; };
+    struct Case
+    {
+        const parameters::Parameter& parameter;
+        float ParameterSnapshot::*field;
+        float normalised;
+    };
     const std::array<Case, 9> cases { {
         { parameters::width, &ParameterSnapshot::width, 0.3f },
         { parameters::harmonics, &ParameterSnapshot::harmonics, 0.0f },

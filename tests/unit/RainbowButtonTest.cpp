@@ -11,7 +11,10 @@ juce::Image clearMask (int width = 1536, int height = 1024)
     return { juce::Image::ARGB, width, height, true };
 }
 
-struct Spot { int x, y; };
+struct Spot
+{
+    int x, y;
+};
 
 bool hits (juce::Image mask, Spot spot)
 {
@@ -23,7 +26,14 @@ bool hits (juce::Image mask, Spot spot)
 
 TEST (RainbowSecretButton, HitsOnlyWhereTheMaskIsMoreThanFaintlyOpaque)
 {
-    struct Case { const char* what; Spot spot; Spot maskPixel; juce::uint8 alpha; bool hit; };
+    struct Case
+    {
+        const char* what;
+        Spot spot;
+        Spot maskPixel;
+        juce::uint8 alpha;
+        bool hit;
+    };
     const Case cases[] = {
         { "alpha 33", { 100, 100 }, { 204, 204 }, 33, true },
         { "alpha 32", { 100, 100 }, { 204, 204 }, 32, false },
@@ -47,7 +57,11 @@ TEST (RainbowSecretButton, ScalesAnyMaskOverItsBounds)
     // Three columns, two rows: only the middle of the top row is opaque.
     auto mask = clearMask (3, 2);
     mask.setPixelAt (1, 0, juce::Colours::red);
-    struct Case { Spot spot; bool hit; };
+    struct Case
+    {
+        Spot spot;
+        bool hit;
+    };
     for (const auto& c : { Case { { 249, 0 }, false }, Case { { 250, 0 }, true }, Case { { 499, 249 }, true },
                            Case { { 500, 0 }, false }, Case { { 300, 250 }, false }, Case { { 749, 499 }, false } })
         EXPECT_EQ (hits (mask, c.spot), c.hit) << c.spot.x << ", " << c.spot.y;
@@ -72,8 +86,7 @@ TEST (RainbowSecretButton, GlowsFaintlyWhileOnAndDrawsNothingWhileOffOrWithoutAM
     auto mask = clearMask (2, 1);
     mask.setPixelAt (0, 0, juce::Colour (0xFF2080FF));
 
-    const auto paint = [] (juce::Image picture, bool on)
-    {
+    const auto paint = [] (juce::Image picture, bool on) {
         RainbowSecretButton button { std::move (picture) };
         button.setBounds (0, 0, 750, 500);
         button.setToggleState (on, juce::dontSendNotification);

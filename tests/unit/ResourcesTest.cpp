@@ -91,7 +91,14 @@ TEST (EmbeddedResources, UnknownNamesFindNothing)
 
 TEST (EmbeddedResources, ImagesDecodeWithTheirSizeAndAlpha)
 {
-    struct Expected { const char* data; int size; int width; int height; bool alpha; };
+    struct Expected
+    {
+        const char* data;
+        int size;
+        int width;
+        int height;
+        bool alpha;
+    };
     const std::array<Expected, 7> images { {
         { BinaryData::OrvalumeBackground_png, BinaryData::OrvalumeBackground_pngSize, 1536, 1024, true },
         { BinaryData::RainbowFlash_png, BinaryData::RainbowFlash_pngSize, 1536, 1024, true },
@@ -141,7 +148,7 @@ TEST (EmbeddedResources, RainbowMaskLiesOnTheArcInTheUpperRight)
 TEST (EmbeddedResources, TypefaceCoversEveryCharacterTheEditorShows)
 {
     const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::VorlenScribble_ttf,
-                                                                  static_cast<size_t> (BinaryData::VorlenScribble_ttfSize));
+                                                                   static_cast<size_t> (BinaryData::VorlenScribble_ttfSize));
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "Vorlen Scribble");
 

@@ -51,25 +51,25 @@ float plain (OrvalumeAudioProcessor& processor, const char* id)
     return processor.parameterState.getRawParameterValue (id)->load();
 }
 
-struct Setting { const char* id; float value; };
+struct Setting
+{
+    const char* id;
+    float value;
+};
 using Settings = std::array<Setting, 9>;
 
 // Every parameter away from its default and from the values in the text below, so that
 // "kept", "default" and "restored" are told apart.
-constexpr Settings current { { { "depth", 60.0f }, { "glue", 50.0f }, { "harmonics", 45.0f },
-                               { "micro_delay", 35.0f }, { "mono_below", 250.0f }, { "orvalume", 12.5f },
-                               { "rainbow", 1.0f }, { "rainbow_amount", 25.0f }, { "width", 37.5f } } };
+constexpr Settings current { { { "depth", 60.0f }, { "glue", 50.0f }, { "harmonics", 45.0f }, { "micro_delay", 35.0f }, { "mono_below", 250.0f }, { "orvalume", 12.5f }, { "rainbow", 1.0f }, { "rainbow_amount", 25.0f }, { "width", 37.5f } } };
 
 const std::string storedText = declaration
-    + R"(<QUORVANE_STATE><PARAM id="depth" value="11.0"/><PARAM id="glue" value="22.0"/>)"
-      R"(<PARAM id="harmonics" value="33.0"/><PARAM id="micro_delay" value="44.0"/>)"
-      R"(<PARAM id="mono_below" value="500.0"/><PARAM id="orvalume" value="55.5"/>)"
-      R"(<PARAM id="rainbow" value="0.0"/><PARAM id="rainbow_amount" value="66.0"/>)"
-      R"(<PARAM id="width" value="77.0"/></QUORVANE_STATE>)";
+                             + R"(<QUORVANE_STATE><PARAM id="depth" value="11.0"/><PARAM id="glue" value="22.0"/>)"
+                               R"(<PARAM id="harmonics" value="33.0"/><PARAM id="micro_delay" value="44.0"/>)"
+                               R"(<PARAM id="mono_below" value="500.0"/><PARAM id="orvalume" value="55.5"/>)"
+                               R"(<PARAM id="rainbow" value="0.0"/><PARAM id="rainbow_amount" value="66.0"/>)"
+                               R"(<PARAM id="width" value="77.0"/></QUORVANE_STATE>)";
 
-constexpr Settings stored { { { "depth", 11.0f }, { "glue", 22.0f }, { "harmonics", 33.0f },
-                              { "micro_delay", 44.0f }, { "mono_below", 500.0f }, { "orvalume", 55.5f },
-                              { "rainbow", 0.0f }, { "rainbow_amount", 66.0f }, { "width", 77.0f } } };
+constexpr Settings stored { { { "depth", 11.0f }, { "glue", 22.0f }, { "harmonics", 33.0f }, { "micro_delay", 44.0f }, { "mono_below", 500.0f }, { "orvalume", 55.5f }, { "rainbow", 0.0f }, { "rainbow_amount", 66.0f }, { "width", 77.0f } } };
 
 // A processor as a host has it when it opens a project or recalls a preset: values set and
 // already saved once, so that the framework no longer counts them as changed.
@@ -109,11 +109,11 @@ TEST (StateFormat, FreshSaveIsTheHeaderAndOneLineOfXmlInIdOrder)
     processor.getStateInformation (block);
 
     const std::string expectedText = declaration
-        + R"(<QUORVANE_STATE><PARAM id="depth" value="100.0"/><PARAM id="glue" value="100.0"/>)"
-          R"(<PARAM id="harmonics" value="100.0"/><PARAM id="micro_delay" value="100.0"/>)"
-          R"(<PARAM id="mono_below" value="0.0"/><PARAM id="orvalume" value="0.0"/>)"
-          R"(<PARAM id="rainbow" value="0.0"/><PARAM id="rainbow_amount" value="100.0"/>)"
-          R"(<PARAM id="width" value="100.0"/></QUORVANE_STATE>)";
+                                   + R"(<QUORVANE_STATE><PARAM id="depth" value="100.0"/><PARAM id="glue" value="100.0"/>)"
+                                     R"(<PARAM id="harmonics" value="100.0"/><PARAM id="micro_delay" value="100.0"/>)"
+                                     R"(<PARAM id="mono_below" value="0.0"/><PARAM id="orvalume" value="0.0"/>)"
+                                     R"(<PARAM id="rainbow" value="0.0"/><PARAM id="rainbow_amount" value="100.0"/>)"
+                                     R"(<PARAM id="width" value="100.0"/></QUORVANE_STATE>)";
 
     ASSERT_EQ (block.getSize(), expectedText.size() + 9);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
@@ -222,20 +222,14 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
     const std::vector<Case> cases {
         { "the stored text", blockWith (storedText), {}, { storedText } },
         { "a length beyond the data", blockWith (storedText, static_cast<juce::int64> (storedText.size()) + 1000), {}, { storedText } },
-        { "the state type in lower case", blockWith (replaced (replaced (storedText, "<QUORVANE_STATE>", "<quorvane_state>"),
-                                                               "</QUORVANE_STATE>", "</quorvane_state>")),
-          {}, { "> <quorvane_state><PARAM", "</quorvane_state>" } },
+        { "the state type in lower case", blockWith (replaced (replaced (storedText, "<QUORVANE_STATE>", "<quorvane_state>"), "</QUORVANE_STATE>", "</quorvane_state>")), {}, { "> <quorvane_state><PARAM", "</quorvane_state>" } },
         // The kept value goes into the new entry, so the next save still holds it.
-        { "no entry for width", blockWith (replaced (storedText, R"(<PARAM id="width" value="77.0"/>)", "")),
-          { { "width", 37.5f } }, { R"(<PARAM id="rainbow_amount" value="66.0"/><PARAM id="width" value="37.5"/></QUORVANE_STATE>)" } },
-        { "glue without a value", blockWith (replaced (storedText, R"(id="glue" value="22.0")", R"(id="glue")")),
-          { { "glue", 100.0f } }, { R"(<PARAM id="glue" value="100.0"/>)" } },
-        { "an entry no parameter knows", blockWith (replaced (storedText, "</QUORVANE_STATE>", R"(<PARAM id="sparkle" value="3.0" tint="gold"/></QUORVANE_STATE>)")),
-          {}, { R"(<PARAM id="sparkle" value="3.0" tint="gold"/>)" } },
+        { "no entry for width", blockWith (replaced (storedText, R"(<PARAM id="width" value="77.0"/>)", "")), { { "width", 37.5f } }, { R"(<PARAM id="rainbow_amount" value="66.0"/><PARAM id="width" value="37.5"/></QUORVANE_STATE>)" } },
+        { "glue without a value", blockWith (replaced (storedText, R"(id="glue" value="22.0")", R"(id="glue")")), { { "glue", 100.0f } }, { R"(<PARAM id="glue" value="100.0"/>)" } },
+        { "an entry no parameter knows", blockWith (replaced (storedText, "</QUORVANE_STATE>", R"(<PARAM id="sparkle" value="3.0" tint="gold"/></QUORVANE_STATE>)")), {}, { R"(<PARAM id="sparkle" value="3.0" tint="gold"/>)" } },
         { "width 250", withWidth ("250"), { { "width", 100.0f } }, {} },
         { "width -3", withWidth ("-3"), { { "width", 0.0f } }, {} },
-        { "mono_below between steps", blockWith (replaced (storedText, R"(value="500.0")", R"(value="12.4")")),
-          { { "mono_below", 12.0f } }, { R"(<PARAM id="mono_below" value="12.0"/>)" } },
+        { "mono_below between steps", blockWith (replaced (storedText, R"(value="500.0")", R"(value="12.4")")), { { "mono_below", 12.0f } }, { R"(<PARAM id="mono_below" value="12.0"/>)" } },
         // A NaN has no side to be limited to: the parameter keeps its value. Numbers past the
         // float range are limited like any other out-of-range value.
         { "width nan", withWidth ("nan"), { { "width", 37.5f } }, { R"(<PARAM id="width" value="37.5"/>)" } },
@@ -250,20 +244,19 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
         { "width 1e-3080000000", withWidth ("1e-3080000000"), { { "width", 0.0f } }, { R"(<PARAM id="width" value="0.0"/>)" } },
         // The framework would read these as binary data of the size in front of the dot: 2^64 - 1
         // bytes, half a gigabyte, and a "value" no number could be read from.
-        { "an entry's attribute named as binary data", blockWith (replaced (storedText, R"(id="width" value="77.0")", R"(id="width" base64:x="-1.0" value="77.0")")),
-          {}, { R"(<PARAM id="width" base64:x="-1.0" value="77.0"/>)" } },
-        { "a root attribute named as binary data", blockWith (replaced (storedText, "<QUORVANE_STATE>", R"(<QUORVANE_STATE base64:x="500000000.A">)")),
-          {}, { R"(> <QUORVANE_STATE base64:x="500000000.A"><PARAM id="depth" value="11.0"/>)" } },
-        { "glue's value named as binary data", blockWith (replaced (storedText, R"(id="glue" value="22.0")", R"(id="glue" base64:value="4.AAAAAA")")),
-          { { "glue", 100.0f } }, { R"(<PARAM id="glue" base64:value="4.AAAAAA" value="100.0"/>)" } },
+        { "an entry's attribute named as binary data", blockWith (replaced (storedText, R"(id="width" value="77.0")", R"(id="width" base64:x="-1.0" value="77.0")")), {}, { R"(<PARAM id="width" base64:x="-1.0" value="77.0"/>)" } },
+        { "a root attribute named as binary data", blockWith (replaced (storedText, "<QUORVANE_STATE>", R"(<QUORVANE_STATE base64:x="500000000.A">)")), {}, { R"(> <QUORVANE_STATE base64:x="500000000.A"><PARAM id="depth" value="11.0"/>)" } },
+        { "glue's value named as binary data", blockWith (replaced (storedText, R"(id="glue" value="22.0")", R"(id="glue" base64:value="4.AAAAAA")")), { { "glue", 100.0f } }, { R"(<PARAM id="glue" base64:value="4.AAAAAA" value="100.0"/>)" } },
         { "as many attributes in one element as allowed",
           blockWith (replaced (storedText, "<PARAM id=\"depth\"", extraElement (quorvane::state::maximumAttributesPerElement) + "<PARAM id=\"depth\"")),
-          {}, { extraElement (quorvane::state::maximumAttributesPerElement) } },
+          {},
+          { extraElement (quorvane::state::maximumAttributesPerElement) } },
         { "comments, an instruction before the root and references",
           blockWith (replaced (replaced (replaced (storedText, "<QUORVANE_STATE>", "<?note x?>\n<!-- 1 --><QUORVANE_STATE>"),
                                          "<PARAM id=\"glue\"", "<!-- a > b -->\n  <PARAM id=\"glue\""),
                                R"(id="width")", R"(id="&#119;id&#x74;h")")),
-          {}, {} },
+          {},
+          {} },
     };
 
     for (const auto& c : cases)
@@ -274,6 +267,7 @@ TEST_F (StateRestore, UsableBlocksSetWhatTheyHoldAndKeepTheRest)
 
         const auto text = textOf (savedState (processor));
         for (const auto& expected : c.savedAfterwards)
-            EXPECT_NE (text.find (expected), std::string::npos) << c.what << ": no " << expected << " in\n" << text;
+            EXPECT_NE (text.find (expected), std::string::npos) << c.what << ": no " << expected << " in\n"
+                                                                << text;
     }
 }

@@ -50,10 +50,11 @@ constexpr unsigned char stackPaint = 0xa5;
 
 // Read without the address sanitizer's checks: the bytes were the stack of a thread that has
 // ended, which the sanitizer may still have marked as that thread's.
-#if defined(__GNUC__) || defined(__clang__)
+ #if defined(__GNUC__) || defined(__clang__)
 __attribute__ ((no_sanitize ("address")))
-#endif
-std::size_t paintedBytesFromBottom (const unsigned char* stack, std::size_t size)
+ #endif
+std::size_t
+paintedBytesFromBottom (const unsigned char* stack, std::size_t size)
 {
     std::size_t painted = 0;
     while (painted < size && stack[painted] == stackPaint)
@@ -82,12 +83,15 @@ std::size_t stackBytesToParseNesting (int depth)
     pthread_attr_init (&attributes);
     pthread_attr_setstack (&attributes, stack, stackSize);
     pthread_t thread;
-    const auto started = pthread_create (&thread, &attributes, [] (void* context) -> void* {
-        auto& job = *static_cast<Parse*> (context);
-        const auto xml = juce::parseXML (job.text);
-        job.parsedWhole = xml != nullptr && xml->getNumChildElements() == 1;
-        return nullptr;
-    }, &parse) == 0;
+    const auto started = pthread_create (
+                             &thread, &attributes, [] (void* context) -> void* {
+                                 auto& job = *static_cast<Parse*> (context);
+                                 const auto xml = juce::parseXML (job.text);
+                                 job.parsedWhole = xml != nullptr && xml->getNumChildElements() == 1;
+                                 return nullptr;
+                             },
+                             &parse)
+                      == 0;
     if (started)
         pthread_join (thread, nullptr);
     pthread_attr_destroy (&attributes);

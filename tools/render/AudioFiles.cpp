@@ -67,7 +67,7 @@ void checkWritable (FileFormat format, const Encoding& encoding, juce::uint32 sa
             // below it would get a RIFF size that wraps around.
             if (dataBytes < (juce::int64 { 1 } << 32) && dataBytes + 96 > std::numeric_limits<juce::uint32>::max())
                 throw cannot ("of " + juce::String (dataBytes) + " bytes of samples: that is just under 4 GiB, where its size fields "
-                              "would come out wrong; write FLAC or choose another --bits");
+                                                                 "would come out wrong; write FLAC or choose another --bits");
             break;
         case FileFormat::aiff:
             // The writer's encoding of the rate, and the size at which it stops writing.
@@ -92,7 +92,7 @@ AudioFileWriter::AudioFileWriter (PendingFile& file, FileFormat format, double s
     if (writer == nullptr)
         throw failure ("cannot write a " + encoding.describe() + " " + formatName (format) + " file at "
                        + juce::String (static_cast<juce::int64> (sampleRate)) + " Hz");
-    stream.release();  // now owned by the writer
+    stream.release(); // now owned by the writer
 }
 
 AudioFileWriter::~AudioFileWriter() = default;

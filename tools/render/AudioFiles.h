@@ -18,7 +18,7 @@ struct Encoding
 {
     int bits = 24;
     bool floating = false;
-    juce::String note;  // set when the format cannot keep the input's depth
+    juce::String note; // set when the format cannot keep the input's depth
 
     juce::String describe() const { return floating ? juce::String ("32-bit float") : juce::String (bits) + "-bit"; }
 };

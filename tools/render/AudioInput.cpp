@@ -17,8 +17,7 @@ class DecoderInput : public juce::InputStream
 {
 public:
     DecoderInput (std::shared_ptr<const PlainFile> file, juce::MemoryBlock header, juce::int64 start, juce::int64 length)
-        : plainFile (std::move (file)), headerBytes (std::move (header)), dataStart (start),
-          totalLength (static_cast<juce::int64> (headerBytes.getSize()) + length)
+        : plainFile (std::move (file)), headerBytes (std::move (header)), dataStart (start), totalLength (static_cast<juce::int64> (headerBytes.getSize()) + length)
     {
     }
 
@@ -117,7 +116,9 @@ juce::MemoryBlock aiffHeader (const InputLayout& layout)
     h.writeIntBigEndian (clampedToInt (layout.frames));
     h.writeShortBigEndian (static_cast<short> (layout.containerBytes * 8));
     h.write (decoderRateExtended, sizeof (decoderRateExtended));
-    h.write (layout.floating ? "fl32" : layout.littleEndian ? "sowt" : "NONE", 4);
+    h.write (layout.floating ? "fl32" : layout.littleEndian ? "sowt"
+                                                            : "NONE",
+             4);
     h.write ("SSND", 4);
     h.writeIntBigEndian (clampedToInt (8 + layout.dataBytes));
     h.writeIntBigEndian (0);
@@ -226,7 +227,7 @@ AudioInput::AudioInput (const juce::File& file) : plainFile (PlainFile::open (fi
             throw failure (path + " is damaged: its header claims " + describeFrames (inputLayout.claimedFrames, inputLayout.sampleRate)
                            + " but none" + where);
         cutShortWarnings.add (path + " is cut short: its header claims " + describeFrames (inputLayout.claimedFrames, inputLayout.sampleRate)
-                       + " but only " + describeFrames (inputLayout.frames, inputLayout.sampleRate) + where + "; rendering those");
+                              + " but only " + describeFrames (inputLayout.frames, inputLayout.sampleRate) + where + "; rendering those");
     }
 
     if (inputLayout.format == FileFormat::flac && inputLayout.frames == inputLayout.claimedFrames)
@@ -251,7 +252,7 @@ std::unique_ptr<juce::AudioFormatReader> AudioInput::makeDecoder (juce::int64 st
         throw failure ("cannot decode " + plainFile->file().getFullPathName());
     if (source != nullptr)
         *source = input.get();
-    input.release();  // now owned by the decoder
+    input.release(); // now owned by the decoder
 
     // The framework's readers keep lengths in narrower fields than the formats allow. Without
     // a stated length the FLAC reader has counted the frames itself.

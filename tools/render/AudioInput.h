@@ -38,6 +38,6 @@ private:
     InputLayout inputLayout;
     juce::StringArray cutShortWarnings;
     std::unique_ptr<juce::AudioFormatReader> sampleDecoder;
-    DecoderInput* decoderInput = nullptr;  // owned by sampleDecoder
+    DecoderInput* decoderInput = nullptr; // owned by sampleDecoder
 };
 } // namespace quorvane::render

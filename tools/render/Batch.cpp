@@ -107,8 +107,7 @@ int renderBatch (const RenderOptions& options)
     std::condition_variable fileFinished;
     std::deque<Finished> toReport;
 
-    const auto job = [&]
-    {
+    const auto job = [&] {
         platform::keepStopSignalsFromThisThread();
         for (int i; (i = nextFile++) < files;)
         {
@@ -139,7 +138,7 @@ int renderBatch (const RenderOptions& options)
         const auto succeeded = done.outcome.exitCode == 0 && done.outcome.signal == 0;
         failed += succeeded ? 0 : 1;
         const auto mark = "[" + juce::String (finished).paddedLeft (' ', counterWidth) + "/" + juce::String (files) + "] "
-                          + options.inputs[done.file].getFileName() + ": ";
+                        + options.inputs[done.file].getFileName() + ": ";
         auto lines = jobLines (mark, done.outcome);
         if (succeeded && ! options.quiet)
             lines.add (mark + "done in " + juce::String (done.seconds, 2) + " s");

@@ -96,14 +96,12 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             hasAttached = true;
         }
 
-        const auto flag = [&] (bool& target)
-        {
+        const auto flag = [&] (bool& target) {
             if (hasAttached)
                 throw usageError (name + " takes no value");
             target = true;
         };
-        const auto value = [&]() -> juce::String
-        {
+        const auto value = [&]() -> juce::String {
             if (hasAttached)
                 return attached;
             if (i + 1 >= arguments.size())
@@ -210,8 +208,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
 juce::StringArray singleRenderArguments (const RenderOptions& options, const juce::File& input, const juce::File& output)
 {
     juce::StringArray arguments;
-    const auto add = [&] (const char* name, const std::optional<juce::File>& file)
-    {
+    const auto add = [&] (const char* name, const std::optional<juce::File>& file) {
         if (file.has_value())
             arguments.addArray ({ name, file->getFullPathName() });
     };

@@ -9,18 +9,31 @@
 namespace quorvane::render
 {
 // The sample format of OUT when --bits asks for one.
-enum class BitDepth { int16, int24, float32 };
+enum class BitDepth
+{
+    int16,
+    int24,
+    float32
+};
 
 struct RenderOptions
 {
-    enum class Mode { render, batch, listParameters, makeExample, help, version };
+    enum class Mode
+    {
+        render,
+        batch,
+        listParameters,
+        makeExample,
+        help,
+        version
+    };
 
     Mode mode = Mode::render;
-    juce::File input, output;                                // render; output also for makeExample
-    juce::Array<juce::File> inputs;                          // batch: every IN, in the order given
-    juce::File outputFolder;                                 // batch: -o DIR
-    int jobs = 0;                                            // batch: --jobs N; 0 for one per core
-    std::vector<std::pair<juce::String, juce::String>> settings;  // --set ID=VALUE, in order
+    juce::File input, output;                                    // render; output also for makeExample
+    juce::Array<juce::File> inputs;                              // batch: every IN, in the order given
+    juce::File outputFolder;                                     // batch: -o DIR
+    int jobs = 0;                                                // batch: --jobs N; 0 for one per core
+    std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     std::optional<juce::File> plugin, state, saveState, report, plot, snapshot;
     std::optional<BitDepth> bits;
     int blockSize = 512;

@@ -9,7 +9,7 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr double chordSeconds = 2.0;
-constexpr double eighthSeconds = 0.3125;  // 96 beats per minute
+constexpr double eighthSeconds = 0.3125; // 96 beats per minute
 
 double frequencyOf (int midiNote)
 {
@@ -71,7 +71,7 @@ juce::AudioBuffer<float> makeExampleMaterial (double sampleRate)
         const double inStep = t - step * eighthSeconds;
         const auto pluckFrequency = frequencyOf (chord[1 + static_cast<size_t> (step) % 4] + 12);
         const auto pluck = 0.16 * std::exp (-9.0 * inStep) * std::min (1.0, inStep / 0.002)
-                           * (std::sin (twoPi * pluckFrequency * t) + 0.35 * std::sin (twoPi * 2.0 * pluckFrequency * t));
+                         * (std::sin (twoPi * pluckFrequency * t) + 0.35 * std::sin (twoPi * 2.0 * pluckFrequency * t));
         const double pan = (step % 2 == 0) ? 0.25 : 0.75;
         l += pluck * std::cos (pan * twoPi / 4.0);
         r += pluck * std::sin (pan * twoPi / 4.0);

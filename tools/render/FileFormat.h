@@ -6,7 +6,12 @@
 
 namespace quorvane::render
 {
-enum class FileFormat { wav, aiff, flac };
+enum class FileFormat
+{
+    wav,
+    aiff,
+    flac
+};
 
 inline juce::String formatName (FileFormat format)
 {

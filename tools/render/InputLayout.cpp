@@ -212,8 +212,7 @@ InputLayout readWav (FieldReader& in, const PlainFile& file, bool rf64)
 
     // The RIFF size is not trusted: recorders that stopped early leave it wrong. The walk goes
     // by the chunks themselves, to the end of the file.
-    const auto overrun = walkChunks (in, file, false, "data", [&] (const Byte* id, juce::int64 body, juce::int64& length)
-    {
+    const auto overrun = walkChunks (in, file, false, "data", [&] (const Byte* id, juce::int64 body, juce::int64& length) {
         if (rf64 && isId (id, "ds64") && body == 20)
         {
             const auto sizes = in.at<16> (body);
@@ -263,12 +262,16 @@ InputLayout readAiff (FieldReader& in, const PlainFile& file, bool aifc)
     layout.format = FileFormat::aiff;
     layout.littleEndian = false;
 
-    struct Common { int channels, bits; juce::int64 frames; double rate; };
+    struct Common
+    {
+        int channels, bits;
+        juce::int64 frames;
+        double rate;
+    };
     std::optional<Common> common;
     std::optional<juce::int64> soundBytes;
 
-    const auto overrun = walkChunks (in, file, true, "SSND", [&] (const Byte* id, juce::int64 body, juce::int64 length)
-    {
+    const auto overrun = walkChunks (in, file, true, "SSND", [&] (const Byte* id, juce::int64 body, juce::int64 length) {
         if (isId (id, "COMM"))
         {
             const auto fields = in.at<18> (body);

@@ -15,14 +15,14 @@ struct InputLayout
 {
     FileFormat format = FileFormat::wav;
     int channels = 0;
-    int bits = 0;                 // significant bits per sample: 20 in a file of 20 bits in 24
-    int containerBytes = 0;       // bytes that hold one sample (WAV, AIFF)
+    int bits = 0;           // significant bits per sample: 20 in a file of 20 bits in 24
+    int containerBytes = 0; // bytes that hold one sample (WAV, AIFF)
     bool floating = false;
-    bool littleEndian = true;     // WAV, and AIFF-C "sowt"
+    bool littleEndian = true; // WAV, and AIFF-C "sowt"
     juce::uint32 sampleRate = 0;
 
-    juce::int64 claimedFrames = 0;  // what the header says; in FLAC 0 means "not stated"
-    juce::int64 frames = 0;         // what the file holds (FLAC: known only once decoded)
+    juce::int64 claimedFrames = 0; // what the header says; in FLAC 0 means "not stated"
+    juce::int64 frames = 0;        // what the file holds (FLAC: known only once decoded)
 
     // The sample bytes (WAV, AIFF: exactly `frames` frames) or the FLAC frames (to the end).
     juce::int64 dataStart = 0, dataBytes = 0;

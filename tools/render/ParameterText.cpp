@@ -44,7 +44,7 @@ std::optional<LeadingNumber> leadingNumber (const juce::String& text)
 // What a parameter shows at its ends: numbers with a unit, or words (a switch, "ORIGINAL").
 struct Shape
 {
-    juce::StringArray words;   // shown texts that are not numbers, lowest value first
+    juce::StringArray words; // shown texts that are not numbers, lowest value first
     std::optional<double> lowest, highest;
     juce::String lowestText, highestText, unit;
 
@@ -58,8 +58,7 @@ Shape shapeOf (juce::AudioProcessorParameter& parameter)
 
     // An end that shows a word (e.g. "ORIGINAL") is a value of its own; the numbers start where
     // the texts turn numeric, found by bisection because a VST3 host is not told the step.
-    const auto numberAt = [&] (float end, float other, juce::String& shown) -> std::optional<double>
-    {
+    const auto numberAt = [&] (float end, float other, juce::String& shown) -> std::optional<double> {
         shown = text (end);
         if (! leadingNumber (shown).has_value())
         {
@@ -103,7 +102,7 @@ juce::String acceptedTexts (const Shape& shape)
     if (shape.isSwitch())
         return "on, off, true, false, 1, 0";
     auto numbers = "a number from " + plainNumber (*shape.lowest) + " to " + plainNumber (*shape.highest)
-                   + (shape.unit.isEmpty() ? juce::String() : ", optionally with " + shape.unit);
+                 + (shape.unit.isEmpty() ? juce::String() : ", optionally with " + shape.unit);
     return shape.words.isEmpty() ? numbers : shape.words.joinIntoString (", ") + ", or " + numbers;
 }
 } // namespace
@@ -127,8 +126,7 @@ juce::AudioProcessorParameter& hostedParameter (juce::AudioPluginInstance& insta
 float valueForText (juce::AudioProcessorParameter& parameter, const juce::String& id, const juce::String& text)
 {
     const auto shape = shapeOf (parameter);
-    const auto refuse = [&] (const juce::String& why)
-    {
+    const auto refuse = [&] (const juce::String& why) {
         return usageError ("\"" + text + "\" is not a value for " + id + ": " + why + " (" + acceptedTexts (shape) + ")");
     };
 
@@ -158,7 +156,10 @@ float valueForText (juce::AudioProcessorParameter& parameter, const juce::String
 
 juce::String parameterListing (juce::AudioPluginInstance& instance)
 {
-    struct Row { juce::String id, name, range, defaultText, accepts; };
+    struct Row
+    {
+        juce::String id, name, range, defaultText, accepts;
+    };
     std::vector<Row> rows { { "ID", "NAME", "RANGE", "DEFAULT", "ACCEPTS" } };
     for (auto* id : parameterIds)
     {
@@ -169,8 +170,8 @@ juce::String parameterListing (juce::AudioPluginInstance& instance)
             range = shape.words.joinIntoString (", ");
         else
             range = (shape.words.isEmpty() ? juce::String() : shape.words.joinIntoString (", ") + ", ")
-                    + shape.lowestText + " .. " + shape.highestText
-                    + (shape.lowestText.endsWith (shape.unit) ? juce::String() : " " + shape.unit);
+                  + shape.lowestText + " .. " + shape.highestText
+                  + (shape.lowestText.endsWith (shape.unit) ? juce::String() : " " + shape.unit);
         rows.push_back ({ id, parameter.getName (1024), range.trim(), parameter.getText (parameter.getDefaultValue(), 1024),
                           acceptedTexts (shape) });
     }

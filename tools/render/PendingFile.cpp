@@ -114,7 +114,7 @@ void commitTogether (const std::vector<PendingFile*>& files)
     {
         PendingFile* file;
         bool replaced;
-        std::unique_ptr<PendingFile> original;  // a second name of the file it replaced
+        std::unique_ptr<PendingFile> original; // a second name of the file it replaced
     };
     std::vector<Moved> moved;
 

@@ -35,8 +35,8 @@ void callOnConsoleStop (void (*cleanup)());
 // How a render in a process of its own ended, and what it wrote on standard error.
 struct ChildOutcome
 {
-    int exitCode = -1;   // when it exited
-    int signal = 0;      // when a signal ended it
+    int exitCode = -1; // when it exited
+    int signal = 0;    // when a signal ended it
     juce::String errors;
 };
 
@@ -73,7 +73,7 @@ enum class FileKind
 
 struct OpenedFile
 {
-    FileHandle handle = -1;  // open only when `error` is clear and `kind` is regular
+    FileHandle handle = -1; // open only when `error` is clear and `kind` is regular
     juce::int64 size = 0;
     FileKind kind = FileKind::other;
     std::error_code error;

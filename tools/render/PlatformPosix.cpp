@@ -54,7 +54,8 @@ std::error_code replaceFile (const juce::File& from, const juce::File& to)
 
 bool nameExists (const juce::File& file)
 {
-    struct stat status {};
+    struct stat status
+    {};
     return ::lstat (pathOf (file), &status) == 0;
 }
 
@@ -229,7 +230,8 @@ OpenedFile openForReading (const juce::File& file)
     if (descriptor < 0)
         return { -1, 0, FileKind::other, lastError() };
 
-    struct stat status {};
+    struct stat status
+    {};
     const auto kind = ::fstat (descriptor, &status) == 0 ? kindOf (status.st_mode) : FileKind::other;
     if (kind != FileKind::regular)
     {

@@ -126,7 +126,9 @@ OpenedFile openForReading (const juce::File& file)
     if (type != FILE_TYPE_DISK || ! ::GetFileSizeEx (handle, &size))
     {
         ::CloseHandle (handle);
-        return { -1, 0, type == FILE_TYPE_PIPE ? FileKind::namedPipe : type == FILE_TYPE_CHAR ? FileKind::device : FileKind::other, {} };
+        return { -1, 0, type == FILE_TYPE_PIPE ? FileKind::namedPipe : type == FILE_TYPE_CHAR ? FileKind::device
+                                                                                              : FileKind::other,
+                 {} };
     }
     return { reinterpret_cast<FileHandle> (handle), static_cast<juce::int64> (size.QuadPart), FileKind::regular, {} };
 }

@@ -163,8 +163,7 @@ juce::Image drawAnalysisPlot (const StereoAnalyser& before, const StereoAnalyser
 
     const auto left = 100.0f, right = static_cast<float> (imageWidth) - 40.0f;
     const Panel correlation { { left, 110.0f, right - left, 260.0f }, -1.0f, 1.0f, "Left/right correlation (240 ms)", "" };
-    const Panel width { { left, 470.0f, right - left, 280.0f }, StereoAnalyser::plotFloorDb, StereoAnalyser::plotCeilingDb,
-                        "Width: side-to-mid energy", " dB" };
+    const Panel width { { left, 470.0f, right - left, 280.0f }, StereoAnalyser::plotFloorDb, StereoAnalyser::plotCeilingDb, "Width: side-to-mid energy", " dB" };
 
     drawPanel (g, correlation, duration, 0.5f);
     // Below zero the fold-down to mono starts to cancel: shade it so risky passages stand out.

@@ -25,6 +25,6 @@ private:
     bool shown, drawn = false;
     juce::int64 frames;
     double rate;
-    Clock::time_point started = Clock::now(), lastDraw {};  // the first block draws the bar at once
+    Clock::time_point started = Clock::now(), lastDraw {}; // the first block draws the bar at once
 };
 } // namespace quorvane::render

@@ -75,8 +75,7 @@ int renderFile (const RenderOptions& options)
     juce::AudioBuffer<float> buffer { 2, options.blockSize };
     juce::MidiBuffer midi;
     juce::int64 position = 0;
-    const auto renderBlock = [&]
-    {
+    const auto renderBlock = [&] {
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, frames - position));
         buffer.setSize (2, n, false, false, true);
         input.read (buffer, position, n);
@@ -103,8 +102,7 @@ int renderFile (const RenderOptions& options)
     {
         snapshot = std::make_unique<PendingFile> (*options.snapshot);
         const auto liveStart = position;
-        captureEditor (*instance, *snapshot, [&] (double secondsOpen)
-        {
+        captureEditor (*instance, *snapshot, [&] (double secondsOpen) {
             const auto due = liveStart + static_cast<juce::int64> (secondsOpen * sampleRate);
             while (position < std::min (due, frames))
                 renderBlock();
@@ -118,8 +116,7 @@ int renderFile (const RenderOptions& options)
 
     // Every side file is complete before anything is moved into place.
     std::vector<std::unique_ptr<PendingFile>> sideFiles;
-    const auto writeSideFile = [&] (const juce::File& target, const juce::MemoryBlock& bytes)
-    {
+    const auto writeSideFile = [&] (const juce::File& target, const juce::MemoryBlock& bytes) {
         sideFiles.push_back (std::make_unique<PendingFile> (target));
         sideFiles.back()->writeAll (bytes.getData(), bytes.getSize());
     };

@@ -54,10 +54,8 @@ juce::String reportText (const RenderFacts& facts)
         settings.add (juce::String (id) + "=" + facts.parameters[id]);
     text << "settings: " << settings.joinIntoString (" ") << "\n\n";
 
-    const auto row = [&] (const juce::String& label, const juce::String& in, const juce::String& out)
-    { text << label.paddedRight (' ', 26) << in.paddedRight (' ', 20) << out << "\n"; };
-    const auto pair = [] (const std::array<double, 2>& values, const char* unit)
-    { return number (values[0], 1) + " / " + number (values[1], 1) + " " + unit; };
+    const auto row = [&] (const juce::String& label, const juce::String& in, const juce::String& out) { text << label.paddedRight (' ', 26) << in.paddedRight (' ', 20) << out << "\n"; };
+    const auto pair = [] (const std::array<double, 2>& values, const char* unit) { return number (values[0], 1) + " / " + number (values[1], 1) + " " + unit; };
 
     row ("", "input", "output");
     row ("peak L / R", pair (facts.before.peakDb, "dBFS"), pair (facts.after.peakDb, "dBFS"));

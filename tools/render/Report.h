@@ -12,8 +12,8 @@ struct RenderFacts
     double sampleRate = 0.0;
     juce::int64 frames = 0;
     int inputChannels = 2;
-    juce::String outputFormat;           // e.g. "24-bit WAV"
-    juce::StringPairArray parameters;    // ID -> the value as the plug-in shows it
+    juce::String outputFormat;        // e.g. "24-bit WAV"
+    juce::StringPairArray parameters; // ID -> the value as the plug-in shows it
     StereoSummary before, after;
 };
 

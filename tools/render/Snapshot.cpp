@@ -34,8 +34,7 @@ std::optional<juce::File> findProgram (const juce::String& name)
 juce::Image decodePpm (const juce::MemoryBlock& bytes)
 {
     juce::MemoryInputStream in { bytes, false };
-    const auto token = [&]() -> juce::String
-    {
+    const auto token = [&]() -> juce::String {
         juce::String text;
         while (! in.isExhausted())
         {

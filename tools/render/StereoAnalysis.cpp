@@ -109,7 +109,8 @@ StereoSummary StereoAnalyser::summary() const
     const auto nothing = std::numeric_limits<double>::quiet_NaN();
     s.averageCorrelation = audibleFrames > 0 ? correlationSum / static_cast<double> (audibleFrames) : nothing;
     // A file whose sounds are all too short to settle the measure still has a lowest value.
-    s.lowestCorrelation = settledFrames > 0 ? lowestCorrelation : audibleFrames > 0 ? lowestUnsettled : nothing;
+    s.lowestCorrelation = settledFrames > 0 ? lowestCorrelation : audibleFrames > 0 ? lowestUnsettled
+                                                                                    : nothing;
     s.sideToMidDb = decibels (sumSide, sumMid);
     // Summing to mono as (L + R) / 2 keeps a centred sound at its level; what is lost is the
     // energy that cancels between the channels.

@@ -14,11 +14,11 @@ struct StereoSummary
 {
     std::array<double, 2> peakDb {};
     std::array<double, 2> rmsDb {};
-    double averageCorrelation = 0.0;  // of the 240 ms measure, over the audible part
+    double averageCorrelation = 0.0; // of the 240 ms measure, over the audible part
     double lowestCorrelation = 0.0;
-    double sideToMidDb = 0.0;         // side energy over mid energy
-    double monoFoldLossDb = 0.0;      // level lost when left and right are summed to mono
-    std::int64_t nonFiniteSamples = 0;   // NaN or infinite; the measures count them as silence
+    double sideToMidDb = 0.0;          // side energy over mid energy
+    double monoFoldLossDb = 0.0;       // level lost when left and right are summed to mono
+    std::int64_t nonFiniteSamples = 0; // NaN or infinite; the measures count them as silence
     std::int64_t samplesOverFullScale = 0;
 };
 
@@ -26,7 +26,7 @@ struct StereoSummary
 struct StereoPoint
 {
     float correlation = 1.0f;
-    float sideToMidDb = 0.0f;  // short-term, limited to a plottable range
+    float sideToMidDb = 0.0f; // short-term, limited to a plottable range
     bool audible = false;
 };
 

@@ -11,8 +11,8 @@ namespace quorvane::render
 enum class ExitCode : int
 {
     success = 0,
-    failure = 1,  // the work could not be done: unreadable input, no plug-in, a failed write
-    usage = 2,    // the command line asks for something that cannot be done
+    failure = 1, // the work could not be done: unreadable input, no plug-in, a failed write
+    usage = 2,   // the command line asks for something that cannot be done
 };
 
 // Anything that ends the run early. The message is one line for standard error, without the
