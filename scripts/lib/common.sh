@@ -32,38 +32,35 @@ QUORVANE_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xv
     ffmpeg ardour audacity qtractor
     dpkg-dev fakeroot lintian)
 
+# A source tree named by the variable $1: by default the shared tree $2 beside the project when
+# it holds $3 (none when $2 is empty); checked for $3 and made absolute, so that the build and
+# every message name the same folder.
+source_tree_setting() {
+    local name="$1" shared="$2" marker="$3" what="$4"
+    if [ -z "${!name:-}" ] && [ -n "$shared" ] && [ -e "$QUORVANE_ROOT/../shared/$shared/$marker" ]; then
+        printf -v "$name" '%s' "$QUORVANE_ROOT/../shared/$shared"
+    fi
+    if [ -n "${!name:-}" ]; then
+        [ -e "${!name}/$marker" ] || die "$name=${!name} holds no $what"
+        printf -v "$name" '%s' "$(cd "${!name}" && pwd)"
+    fi
+}
+
 # Which JUCE to build with (see "JUCE" in the README): QUORVANE_JUCE_SOURCE_DIR names a JUCE
 # source tree, QUORVANE_JUCE is auto (the default), source or installed.
 QUORVANE_JUCE="${QUORVANE_JUCE:-auto}"
-if [ -n "${QUORVANE_JUCE_SOURCE_DIR:-}" ]; then
-    [ -d "$QUORVANE_JUCE_SOURCE_DIR/modules/juce_core" ] \
-        || die "QUORVANE_JUCE_SOURCE_DIR=$QUORVANE_JUCE_SOURCE_DIR holds no JUCE source tree"
-    QUORVANE_JUCE_SOURCE_DIR="$(cd "$QUORVANE_JUCE_SOURCE_DIR" && pwd)"
-fi
+source_tree_setting QUORVANE_JUCE_SOURCE_DIR "" modules/juce_core "JUCE source tree"
 
 # QUORVANE_HIGHWAY_SOURCE_DIR names a Highway 1.2.0 source tree to build and link statically
 # (see "Highway" in the README), by default the shared one beside the project when there is one;
 # without it the build fetches that release.
-if [ -z "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ] && [ -f "$QUORVANE_ROOT/../shared/highway-1.2.0/hwy/highway.h" ]; then
-    QUORVANE_HIGHWAY_SOURCE_DIR="$QUORVANE_ROOT/../shared/highway-1.2.0"
-fi
-if [ -n "${QUORVANE_HIGHWAY_SOURCE_DIR:-}" ]; then
-    [ -f "$QUORVANE_HIGHWAY_SOURCE_DIR/hwy/highway.h" ] \
-        || die "QUORVANE_HIGHWAY_SOURCE_DIR=$QUORVANE_HIGHWAY_SOURCE_DIR holds no Highway source tree"
-    QUORVANE_HIGHWAY_SOURCE_DIR="$(cd "$QUORVANE_HIGHWAY_SOURCE_DIR" && pwd)"
-fi
+source_tree_setting QUORVANE_HIGHWAY_SOURCE_DIR highway-1.2.0 hwy/highway.h "Highway source tree"
 
 # clap-juce-extensions, which builds the CLAP: QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR names a tree of
 # the pinned commit (with its submodules), by default the shared one beside the project when there
 # is one; otherwise the configure fetches the commit.
-if [ -z "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ] && [ -d "$QUORVANE_ROOT/../shared/clap-juce-extensions/clap-libs/clap/include" ]; then
-    QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR="$QUORVANE_ROOT/../shared/clap-juce-extensions"
-fi
-if [ -n "${QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR:-}" ]; then
-    [ -d "$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR/clap-libs/clap/include" ] \
-        || die "QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR=$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR holds no clap-juce-extensions tree with its submodules"
-    QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR="$(cd "$QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR" && pwd)"
-fi
+source_tree_setting QUORVANE_CLAP_JUCE_EXTENSIONS_SOURCE_DIR clap-juce-extensions clap-libs/clap/include \
+    "clap-juce-extensions tree with its submodules"
 
 # Whether GitHub answers within a few seconds; a machine without network answers at once or not
 # at all, and neither may stall the command.
