@@ -1,7 +1,7 @@
 #pragma once
 
 // Side content the side did not have, heard as distance. Stepped beside the bloom's allpasses
-// (see runAllpasses); its term joins the side in the feedback loop's output pass.
+// (see runAllpassesAndFollowers); its term joins the side in the feedback loop's output pass.
 #include "ChunkSignal.h"
 #include "Filters.h"
 

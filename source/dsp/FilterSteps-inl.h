@@ -11,6 +11,7 @@
  #endif
 
  #include "Filters.h"
+ #include "FollowerEnvelopes.h"
  #include "VectorMath-inl.h"
 
  #include <array>
@@ -97,7 +98,7 @@ private:
 class FollowerBank
 {
 public:
-    static constexpr size_t lanes = 8;
+    static constexpr size_t lanes = FollowerEnvelopes::lanes;
     static constexpr size_t groupLanes = maxLanes;
     static constexpr size_t groups = lanes / groupLanes;
     using Followers = std::array<EnvelopeFollower*, lanes>; // an idle lane has none
@@ -135,6 +136,19 @@ public:
                 follower->envelope = envelope[lane];
     }
 
+    // One sample: a row of every lane's input, stepped in place into their envelopes, except
+    // that lane `lateLane` takes `lateInput` instead (a level worked out in the same loop).
+    void process (float (&row)[lanes], size_t lateLane, float lateInput)
+    {
+        for (size_t group = 0; group < groups; ++group)
+        {
+            const Mask late = hn::Eq (hn::Iota (Samples(), static_cast<float> (group * groupLanes)), splat (static_cast<float> (lateLane)));
+            const Vec x = hn::IfThenElse (late, splat (lateInput), hn::Load (Samples(), row + group * groupLanes));
+            hn::Store (process (group, x), Samples(), row + group * groupLanes);
+        }
+    }
+
+private:
     // A level equal to the envelope counts as falling: only a real rise uses the attack. Both
     // candidates are worked out and one is kept, as in choosingOnePole.
     Vec process (size_t group, Vec x)
@@ -146,7 +160,6 @@ public:
         return envelope;
     }
 
-private:
     Followers followers;
     Vec attacks[groups], releases[groups], attackComplements[groups], releaseComplements[groups], envelopes[groups];
 };

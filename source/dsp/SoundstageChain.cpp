@@ -64,7 +64,7 @@ HWY_INLINE void lfoWaves (ChainSignals& signals, size_t count)
     });
 }
 
-// Every filter that hears only the input, stepped sample after sample, in three loops that each
+// Every filter that hears only the input, stepped sample after sample, in two loops that each
 // step several of them side by side: each feedback loop is short, so the processor works on
 // several at once as long as a loop's body stays short. Their states stay in registers meanwhile
 // (the arrays could alias them otherwise).
@@ -113,52 +113,76 @@ HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& signals, size_
     stages.bloom.lfo = bloomLfo;
 }
 
-// Then the allpasses: the mid's bands through the bloom's six chains, and the side's presence
-// through the depth allpass.
-HWY_INLINE void runAllpasses (ChainStages& stages, ChainSignals& signals, size_t count)
+// Then the allpasses and the followers in one loop: the mid's bands through the bloom's six
+// chains, the side's presence through the depth allpass, and every follower side by side in
+// vector lanes. Their feedback loops are independent, so the processor steps them all at once.
+// The followers' inputs are worked out over a vector's worth of samples and turned into one row
+// per sample first, all but the bloom's power, which the loop hands them as it goes; their
+// envelopes are turned back afterwards.
+HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& signals, size_t count)
 {
+    auto& envelopes = signals.envelopes;
+    auto& rows = envelopes.rows;
+    // The bloom's power is the one input the loop works out as it goes (the order of the lanes
+    // is FollowerEnvelopes').
+    constexpr size_t bloomPowerLane = 6;
+    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
+        const Vec mid = load (signals.mid, i), side = load (signals.side, i), midHighpassed = load (signals.midHighpassed, i);
+        const Vec inputs[FollowerBank::lanes] { load (signals.levelDetectorInput, i), mid * mid, side * side, hn::Abs (mid),
+                                                hn::Abs (mid), midHighpassed * midHighpassed, splat (0.0f), splat (0.0f) };
+        for (size_t g = 0; g < FollowerBank::groups; ++g)
+        {
+            Vec turned[maxLanes];
+            for (size_t k = 0; k < maxLanes; ++k)
+                turned[k] = inputs[g * maxLanes + k];
+            transposeSquare (Samples(), turned);
+            for (size_t j = 0; j < maxLanes; ++j)
+                hn::Store (turned[j], Samples(), rows[i + j] + g * maxLanes);
+        }
+    });
+
     AllpassBank chains { stages.bloom };
     Depth depth = stages.depth;
-    for (size_t i = 0; i < count; ++i)
-    {
-        signals.bloom[i] = chains.process (signals.midBands[0][i], signals.midBands[1][i], signals.midBands[2][i], signals.bloomSine[i], signals.bloomCosine[i]);
-        signals.presenceShifted[i] = depth.process (signals.presence[i]);
-    }
-    chains.save (stages.bloom);
-    stages.depth = depth;
-}
-
-// Then every follower, side by side in vector lanes: their inputs are worked out over a vector's
-// worth of samples, turned into one vector per sample, stepped, and turned back.
-HWY_INLINE void runFollowers (ChainStages& stages, ChainSignals& signals, size_t count)
-{
     FollowerBank followers { { &stages.levelCompensation.level, &stages.gates.midPower, &stages.gates.sidePower,
                                &stages.gates.fastMid, &stages.gates.slowMid, &stages.bloom.midBandPower,
                                &stages.bloom.bloomPower, nullptr } };
-    auto& envelopes = signals.envelopes;
+    const auto stepChains = [&] (size_t i) HWY_ATTR {
+        signals.bloom[i] = chains.process (signals.midBands[0][i], signals.midBands[1][i], signals.midBands[2][i], signals.bloomSine[i], signals.bloomCosine[i]);
+        signals.presenceShifted[i] = depth.process (signals.presence[i]);
+    };
+    const auto stepFollowers = [&] (size_t i) HWY_ATTR { followers.process (rows[i], bloomPowerLane, signals.bloom[i] * signals.bloom[i]); };
+    // The followers run a vector's worth of samples behind the chains: the bloom's power is ready
+    // some forty cycles after its chains step, and a loop whose body waited for it would hold
+    // more work in flight than the processor keeps (a lag of 6 already costs 2 cycles a sample).
+    constexpr size_t followerLag = 8;
+    const size_t lag = std::min (count, followerLag);
+    for (size_t i = 0; i < lag; ++i)
+        stepChains (i);
+    for (size_t i = lag; i < count; ++i)
+    {
+        stepChains (i);
+        stepFollowers (i - lag);
+    }
+    for (size_t i = count - lag; i < count; ++i)
+        stepFollowers (i);
+    chains.save (stages.bloom);
+    stages.depth = depth;
+    followers.save();
+
     ChunkSignal* const envelopesOut[FollowerBank::lanes] { &envelopes.level, &envelopes.midPower, &envelopes.sidePower,
                                                            &envelopes.fastMid, &envelopes.slowMid, &envelopes.midBandPower,
                                                            &envelopes.bloomPower, &envelopes.idle };
     forEachVector (0, count, [&] (size_t i) HWY_ATTR {
-        const size_t inBlock = std::min (lanes(), count - i);
-        const Vec mid = load (signals.mid, i), side = load (signals.side, i);
-        const Vec midHighpassed = load (signals.midHighpassed, i), bloom = load (signals.bloom, i);
-        const Vec inputs[FollowerBank::lanes] { load (signals.levelDetectorInput, i), mid * mid, side * side, hn::Abs (mid),
-                                                hn::Abs (mid), midHighpassed * midHighpassed, bloom * bloom, splat (0.0f) };
         for (size_t g = 0; g < FollowerBank::groups; ++g)
         {
-            Vec rows[maxLanes];
+            Vec turned[maxLanes];
+            for (size_t j = 0; j < maxLanes; ++j)
+                turned[j] = hn::Load (Samples(), rows[i + j] + g * maxLanes);
+            transposeSquare (Samples(), turned);
             for (size_t k = 0; k < maxLanes; ++k)
-                rows[k] = inputs[g * maxLanes + k];
-            transposeSquare (Samples(), rows);
-            for (size_t j = 0; j < inBlock; ++j)
-                rows[j] = followers.process (g, rows[j]);
-            transposeSquare (Samples(), rows);
-            for (size_t k = 0; k < maxLanes; ++k)
-                store (rows[k], *envelopesOut[g * maxLanes + k], i);
+                store (turned[k], *envelopesOut[g * maxLanes + k], i);
         }
     });
-    followers.save();
 }
 
 // One chunk: everything that depends only on the input, then the feedback loop closed over
@@ -178,8 +202,7 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     }
     runBandSplits (stages, signals, count);
     lfoWaves (signals, count);
-    runAllpasses (stages, signals, count);
-    runFollowers (stages, signals, count);
+    runAllpassesAndFollowers (stages, signals, count);
     // Each stage is handed the signals it reads and its own struct to write (SideBandSignals,
     // LevelSignals, ...); `signals` passed whole binds to the base its signature names.
     splitSide (signals.side, signals.macroEase, signals, count);
