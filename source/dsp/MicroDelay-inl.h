@@ -63,13 +63,16 @@ HWY_INLINE void microDelay (MicroDelay& line, const SideBandSignals& bands, Micr
     float* upperSide = line.chunkInput();
     forEachVector (0, count, [&] (size_t i) HWY_ATTR { hn::StoreU (load (bands.sideBands[3], i) + load (bands.sideBands[4], i), Samples(), upperSide + i); });
 
+    // A loop of its own rather than forEachVector's: the compiler would not take a body this
+    // long in line and would call it for every vector.
     const Vec sampleRate = splat (line.getSampleRate());
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
+    for (size_t i = 0; i < count; i += lanes())
+    {
         const Vec sweep = splat (1.0f) + load (out.delaySine, i);
         const Vec delayA = sampleRate * (splat (2e-5f) + splat (1.3e-5f) * sweep);
         const Vec delayB = sampleRate * (splat (5.4e-5f) - splat (1.3e-5f) * sweep);
         store (readDelayed (line, i, delayA) - readDelayed (line, i, delayB), out.delayDifference, i);
-    });
+    }
     line.finishChunk (count);
 }
 
