@@ -19,8 +19,8 @@ HWY_INLINE void delayWaveAt (MicroDelaySignals& delay, size_t i) { store (sinOfP
 
 // Reads the micro delay's history `delay` samples behind each sample, as the ring it stands for
 // does: from the ring position write index - delay, wrapped into the ring, between the two
-// slots around it.
-HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
+// slots around it. `withinOneRing` says that no delay is longer than the ring.
+HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay, bool withinOneRing)
 {
     const hn::RebindToSigned<Samples> indices;
     const auto ringMask = hn::Set (indices, static_cast<int32_t> (MicroDelay::ringSize - 1));
@@ -28,11 +28,13 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
     const auto writeIndex = hn::And (sampleIndex + hn::Set (indices, static_cast<int32_t> (line.getWriteIndex())), ringMask);
 
     // The ring adds its length until the position is no longer negative. All but the last of
-    // those additions are exact, so whole multiples can go in one step.
+    // those additions are exact, so whole multiples can go in one step; a delay no longer than
+    // the ring needs at most the last.
     const Vec ringLength = splat (static_cast<float> (MicroDelay::ringSize));
     Vec position = hn::ConvertTo (Samples(), writeIndex) - delay;
-    position = hn::IfThenElse (hn::Lt (position, hn::Neg (ringLength)),
-                               position + ringLength * hn::Floor (hn::Neg (position) * splat (1.0f / MicroDelay::ringSize)), position);
+    if (! withinOneRing)
+        position = hn::IfThenElse (hn::Lt (position, hn::Neg (ringLength)),
+                                   position + ringLength * hn::Floor (hn::Neg (position) * splat (1.0f / MicroDelay::ringSize)), position);
     position = hn::IfThenElse (hn::Lt (position, splat (0.0f)), position + ringLength, position);
 
     const Vec whole = hn::Floor (position);
@@ -42,16 +44,23 @@ HWY_INLINE Vec readDelayed (const MicroDelay& line, size_t i, Vec delay)
 
     // A slot holds the latest sample written to it: the one (write index - slot) mod ring
     // samples before this one. The delay moves so slowly that across a vector that age hardly
-    // ever changes, and then the samples lie side by side in the history.
-    const auto ageOf = [&] (decltype (slot) ringSlot) HWY_ATTR { return hn::And (writeIndex - ringSlot, ringMask); };
-    const auto readAt = [&] (decltype (slot) age) HWY_ATTR {
-        const auto sameAge = hn::Set (indices, hn::GetLane (age));
-        if (hn::AllTrue (indices, hn::Eq (age, sameAge)))
-            return hn::LoadU (Samples(), line.history() + MicroDelay::ringSize + i - static_cast<size_t> (hn::GetLane (age)));
-        return hn::GatherIndex (Samples(), line.history(), hn::Set (indices, static_cast<int32_t> (MicroDelay::ringSize)) + sampleIndex - age);
-    };
-    const Vec here = readAt (ageOf (slot));
-    const Vec next = readAt (ageOf (nextSlot));
+    // ever changes, and then the samples lie side by side in the history; so do those of the
+    // next slot, one sample younger.
+    const auto age = hn::And (writeIndex - slot, ringMask);
+    const int32_t firstAge = hn::GetLane (age);
+    Vec here, next;
+    if (hn::AllTrue (indices, hn::Eq (age, hn::Set (indices, firstAge))))
+    {
+        const float* const newest = line.history() + MicroDelay::ringSize + i;
+        here = hn::LoadU (Samples(), newest - firstAge);
+        next = hn::LoadU (Samples(), newest - ((firstAge - 1) & static_cast<int32_t> (MicroDelay::ringSize - 1)));
+    }
+    else
+    {
+        const auto newest = hn::Set (indices, static_cast<int32_t> (MicroDelay::ringSize)) + sampleIndex;
+        here = hn::GatherIndex (Samples(), line.history(), newest - age);
+        next = hn::GatherIndex (Samples(), line.history(), newest - hn::And (writeIndex - nextSlot, ringMask));
+    }
     return here + fraction * (next - here);
 }
 
@@ -66,12 +75,13 @@ HWY_INLINE void microDelay (MicroDelay& line, const SideBandSignals& bands, Micr
     // A loop of its own rather than forEachVector's: the compiler would not take a body this
     // long in line and would call it for every vector.
     const Vec sampleRate = splat (line.getSampleRate());
+    const bool withinOneRing = line.delaysWithinOneRing();
     for (size_t i = 0; i < count; i += lanes())
     {
         const Vec sweep = splat (1.0f) + load (out.delaySine, i);
         const Vec delayA = sampleRate * (splat (2e-5f) + splat (1.3e-5f) * sweep);
         const Vec delayB = sampleRate * (splat (5.4e-5f) - splat (1.3e-5f) * sweep);
-        store (readDelayed (line, i, delayA) - readDelayed (line, i, delayB), out.delayDifference, i);
+        store (readDelayed (line, i, delayA, withinOneRing) - readDelayed (line, i, delayB, withinOneRing), out.delayDifference, i);
     }
     line.finishChunk (count);
 }

@@ -48,6 +48,9 @@ public:
     // from the index, as in a ring, which matters once a delay wraps around it.
     unsigned int getWriteIndex() const noexcept { return writeIndex; }
     float getSampleRate() const noexcept { return sampleRate; }
+    // Whether every delay is shorter than the ring: both stay below 54 us and a little rounding
+    // (below 60 us, up to about 530 kHz).
+    bool delaysWithinOneRing() const noexcept { return sampleRate * 6e-5f < static_cast<float> (ringSize); }
 
     // Stepped with the band splits (see runBandSplits).
     LfoPhase lfo;
