@@ -93,8 +93,8 @@ private:
 };
 
 // Envelope followers side by side, one per lane, held in vector registers while a chunk runs
-// through them. A step takes one sample's inputs across a group of them (all eight where the
-// vectors are that wide).
+// through them. A step takes one sample's row of inputs, all eight lanes, a vector's width at a
+// time.
 class FollowerBank
 {
 public:
