@@ -136,16 +136,11 @@ public:
                 follower->envelope = envelope[lane];
     }
 
-    // One sample: a row of every lane's input, stepped in place into their envelopes, except
-    // that lane `lateLane` takes `lateInput` instead (a level worked out in the same loop).
-    void process (float (&row)[lanes], size_t lateLane, float lateInput)
+    // One sample: a row of every lane's input, stepped in place into their envelopes.
+    void process (float (&row)[lanes])
     {
         for (size_t group = 0; group < groups; ++group)
-        {
-            const Mask late = hn::Eq (hn::Iota (Samples(), static_cast<float> (group * groupLanes)), splat (static_cast<float> (lateLane)));
-            const Vec x = hn::IfThenElse (late, splat (lateInput), hn::Load (Samples(), row + group * groupLanes));
-            hn::Store (process (group, x), Samples(), row + group * groupLanes);
-        }
+            hn::Store (process (group, hn::Load (Samples(), row + group * groupLanes)), Samples(), row + group * groupLanes);
     }
 
 private:

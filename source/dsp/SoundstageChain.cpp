@@ -117,14 +117,14 @@ HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& signals, size_
 // chains, the side's presence through the depth allpass, and every follower side by side in
 // vector lanes. Their feedback loops are independent, so the processor steps them all at once.
 // The followers' inputs are worked out over a vector's worth of samples and turned into one row
-// per sample first, all but the bloom's power, which the loop hands them as it goes; their
-// envelopes are turned back afterwards.
+// per sample first, all but the bloom's power, which the chains' step adds; their envelopes are
+// turned back afterwards.
 HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& signals, size_t count)
 {
     auto& envelopes = signals.envelopes;
     auto& rows = envelopes.rows;
-    // The bloom's power is the one input the loop works out as it goes (the order of the lanes
-    // is FollowerEnvelopes').
+    // The bloom's power is the one input the loop works out as it goes, into its lane of the
+    // row (the order of the lanes is FollowerEnvelopes').
     constexpr size_t bloomPowerLane = 6;
     forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec mid = load (signals.mid, i), side = load (signals.side, i), midHighpassed = load (signals.midHighpassed, i);
@@ -147,10 +147,12 @@ HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& sig
                                &stages.gates.fastMid, &stages.gates.slowMid, &stages.bloom.midBandPower,
                                &stages.bloom.bloomPower, nullptr } };
     const auto stepChains = [&] (size_t i) HWY_ATTR {
-        signals.bloom[i] = chains.process (signals.midBands[0][i], signals.midBands[1][i], signals.midBands[2][i], signals.bloomSine[i], signals.bloomCosine[i]);
+        const float bloom = chains.process (signals.midBands[0][i], signals.midBands[1][i], signals.midBands[2][i], signals.bloomSine[i], signals.bloomCosine[i]);
+        signals.bloom[i] = bloom;
+        rows[i][bloomPowerLane] = bloom * bloom;
         signals.presenceShifted[i] = depth.process (signals.presence[i]);
     };
-    const auto stepFollowers = [&] (size_t i) HWY_ATTR { followers.process (rows[i], bloomPowerLane, signals.bloom[i] * signals.bloom[i]); };
+    const auto stepFollowers = [&] (size_t i) HWY_ATTR { followers.process (rows[i]); };
     // The followers run a vector's worth of samples behind the chains: the bloom's power is ready
     // some forty cycles after its chains step, and a loop whose body waited for it would hold
     // more work in flight than the processor keeps (a lag of 6 already costs 2 cycles a sample).
