@@ -153,9 +153,9 @@ HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& sig
         signals.presenceShifted[i] = depth.process (signals.presence[i]);
     };
     const auto stepFollowers = [&] (size_t i) HWY_ATTR { followers.process (rows[i]); };
-    // The followers run a vector's worth of samples behind the chains: the bloom's power is ready
-    // some forty cycles after its chains step, and a loop whose body waited for it would hold
-    // more work in flight than the processor keeps (a lag of 6 already costs 2 cycles a sample).
+    // The followers run eight samples behind the chains: the bloom's power comes long after its
+    // chains step, and a body that waits for it ran a third slower (a lag of 6 still costs 2
+    // cycles a sample, a lag of 16 gains nothing).
     constexpr size_t followerLag = 8;
     const size_t lag = std::min (count, followerLag);
     for (size_t i = 0; i < lag; ++i)
