@@ -82,11 +82,11 @@ private:
         std::fill_n (signals.gains.correlationGate.data(), count, gate);
 
         // Usually the gain has long come to rest at its target: then it stays there.
-        PhaseSafetyGain next = stages.phaseSafety;
-        if (moveToward (next, target) == stages.phaseSafety.gain)
-            std::fill_n (signals.gains.phaseSafetyGain.data(), count, next.gain);
+        traceGain (stages.phaseSafety, signals.gains.phaseSafetyTarget, signals.gains.phaseSafetyGain, 0, 1);
+        if (signals.gains.phaseSafetyGain[0] == stages.phaseSafety.gain)
+            std::fill_n (signals.gains.phaseSafetyGain.data(), count, stages.phaseSafety.gain);
         else
-            traceGainToward (stages.phaseSafety, target, signals.gains.phaseSafetyGain.data(), 0, count);
+            traceGain (stages.phaseSafety, signals.gains.phaseSafetyTarget, signals.gains.phaseSafetyGain, 0, count);
     }
 
     // The output and its correlation from `start` on, with the gains as guessed.
@@ -138,7 +138,7 @@ private:
             PhaseSafetyGain from = stages.phaseSafety;
             if (firstOtherTarget > start)
                 from.gain = signals.gains.phaseSafetyGain[firstOtherTarget - 1];
-            traceGain (from, signals.impliedTarget.data(), signals.impliedGain.data(), firstOtherTarget, count);
+            traceGain (from, signals.impliedTarget, signals.impliedGain, firstOtherTarget, count);
         }
 
         const Vec zero = splat (0.0f);

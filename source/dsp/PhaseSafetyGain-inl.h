@@ -7,7 +7,6 @@
   #define QUORVANE_DSP_PHASE_SAFETY_GAIN_INL_H_
  #endif
 
- #include "FilterSteps-inl.h"
  #include "PhaseSafetyGain.h"
  #include "VectorMath-inl.h"
 
@@ -24,32 +23,22 @@ HWY_INLINE Vec phaseSafetyTarget (Vec correlation)
                            hn::IfThenElse (hn::Lt (correlation, splat (0.05f)), leaning, splat (1.0f)));
 }
 
-// One step of the phase-safety gain toward a target: down only when the target is below it.
-HWY_INLINE float moveToward (PhaseSafetyGain& phaseSafety, float target)
+// The gains for a run of targets from the present gain on, which is not changed: each step
+// goes down only when the target is below the gain. The targets' shares of each step are worked
+// out in vectors first (the products a step rounds), so that the loop that follows the gain
+// carries only its own multiply and add.
+HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const ChunkSignal& targets, ChunkSignal& gains, size_t from, size_t to)
 {
-    phaseSafety.gain = choosingOnePole (phaseSafety.gain, target, false, phaseSafety.down, phaseSafety.downComplement,
-                                        phaseSafety.up, phaseSafety.upComplement);
-    return phaseSafety.gain;
-}
-
-// The gains for a run of targets from the present gain on, which is not changed.
-HWY_INLINE void traceGain (const PhaseSafetyGain& phaseSafety, const float* targets, float* gains, size_t from, size_t to)
-{
-    PhaseSafetyGain walker = phaseSafety;
-    for (size_t i = from; i < to; ++i)
-        gains[i] = moveToward (walker, targets[i]);
-}
-
-// The same for one target held over the whole run. The direction then changes only where the
-// gain lands on the target, and the target's shares are the same every sample.
-HWY_INLINE void traceGainToward (const PhaseSafetyGain& phaseSafety, float target, float* gains, size_t from, size_t to)
-{
-    const float downShare = phaseSafety.downComplement * target;
-    const float upShare = phaseSafety.upComplement * target;
+    ChunkSignal downShares, upShares;
+    forEachVector (from, to, [&] (size_t i) HWY_ATTR {
+        const Vec target = load (targets, i);
+        store (splat (phaseSafety.downComplement) * target, downShares, i);
+        store (splat (phaseSafety.upComplement) * target, upShares, i);
+    });
     float gain = phaseSafety.gain;
     for (size_t i = from; i < to; ++i)
     {
-        gain = target < gain ? phaseSafety.down * gain + downShare : phaseSafety.up * gain + upShare;
+        gain = targets[i] < gain ? phaseSafety.down * gain + downShares[i] : phaseSafety.up * gain + upShares[i];
         gains[i] = gain;
     }
 }
