@@ -20,30 +20,37 @@ HWY_BEFORE_NAMESPACE();
 namespace quorvane::dsp::HWY_NAMESPACE
 {
 using OneLane = hn::CappedTag<float, 1>;
+using OneLaneVec = hn::Vec<OneLane>;
 
 // One step of a one-pole that moves with one coefficient or another, chosen by a comparison of
 // its input with its state. Both candidates are worked out and one is kept: the comparison
 // then runs beside the arithmetic instead of before it, which shortens the loop from one
-// sample to the next.
-HWY_INLINE float choosingOnePole (float state, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
-                                  float second, float secondComplement)
+// sample to the next. A state kept in a vector from step to step is not broadcast again at
+// each one, which takes another cycle off that loop.
+HWY_INLINE OneLaneVec choosingOnePole (OneLaneVec previous, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
+                                       float second, float secondComplement)
 {
     const OneLane oneLane;
     const auto input = hn::Set (oneLane, x);
-    const auto previous = hn::Set (oneLane, state);
     const auto withFirst = hn::Set (oneLane, first) * previous + hn::Set (oneLane, firstComplement) * input;
     const auto withSecond = hn::Set (oneLane, second) * previous + hn::Set (oneLane, secondComplement) * input;
     const auto inputAbove = useFirstWhenInputAbove ? hn::Lt (previous, input) : hn::Lt (input, previous);
-    return hn::GetLane (hn::IfThenElse (inputAbove, withFirst, withSecond));
+    return hn::IfThenElse (inputAbove, withFirst, withSecond);
 }
 
-// One step of an envelope follower. A level equal to the envelope counts as falling: only a
-// real rise uses the attack.
-HWY_INLINE float follow (EnvelopeFollower& follower, float x)
+HWY_INLINE float choosingOnePole (float state, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
+                                  float second, float secondComplement)
 {
-    follower.envelope = choosingOnePole (follower.envelope, x, true, follower.attack, follower.attackComplement,
-                                         follower.release, follower.releaseComplement);
-    return follower.envelope;
+    return hn::GetLane (choosingOnePole (hn::Set (OneLane(), state), x, useFirstWhenInputAbove, first, firstComplement, second,
+                                         secondComplement));
+}
+
+// One step of an envelope follower from `envelope`, held in a vector while a run of samples
+// goes through it. A level equal to the envelope counts as falling: only a real rise uses the
+// attack.
+HWY_INLINE OneLaneVec follow (const EnvelopeFollower& follower, OneLaneVec envelope, float x)
+{
+    return choosingOnePole (envelope, x, true, follower.attack, follower.attackComplement, follower.release, follower.releaseComplement);
 }
 
 // One-pole lowpasses side by side, one per lane, held in vector registers while a chunk runs

@@ -80,11 +80,16 @@ HWY_INLINE void returnToLeftAndRight (const ChunkSignal& midSignal, const Finish
     });
 }
 
-// The glue's detector over the samples of [from, to) in the vector at i.
-HWY_INLINE void followOutputLevel (EnvelopeFollower& peak, const ChunkSignal& outputLevel, ChunkSignal& envelope, size_t i, size_t from, size_t to)
+// The glue's detector over the samples of [from, to) in the vector at i, from `level`, its
+// envelope so far.
+HWY_INLINE void followOutputLevel (const EnvelopeFollower& peak, OneLaneVec& level, const ChunkSignal& outputLevel, ChunkSignal& envelope,
+                                   size_t i, size_t from, size_t to)
 {
     for (size_t j = std::max (i, from); j < std::min (i + lanes(), to); ++j)
-        envelope[j] = follow (peak, outputLevel[j]);
+    {
+        level = follow (peak, level, outputLevel[j]);
+        envelope[j] = hn::GetLane (level);
+    }
 }
 
 // The glue takes 0.065 dB per dB above -11 dBFS (a ratio of about 1.07 to 1), never more than
@@ -117,12 +122,14 @@ HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const
         store (share * left * right, out.crossPowerTerm, i);
     };
 
-    EnvelopeFollower peak = glue.peak;
+    // The detector's coefficients copied, so that the stores of the envelopes cannot alias them.
+    const EnvelopeFollower peak = glue.peak;
+    OneLaneVec level = hn::Set (OneLane(), peak.envelope);
     const size_t first = from - from % lanes();
-    followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, first, from, to);
+    followOutputLevel (peak, level, returned.outputLevel, out.glueEnvelope, first, from, to);
     Vec pendingGain = splat (1.0f);
     forEachVector (from, to, [&] (size_t i) HWY_ATTR {
-        followOutputLevel (peak, returned.outputLevel, out.glueEnvelope, i + lanes(), from, to);
+        followOutputLevel (peak, level, returned.outputLevel, out.glueEnvelope, i + lanes(), from, to);
 
         // Below the threshold, or with the glue or the drive at 0, the gain is 1 exactly: the
         // logarithm and the power are then left out.
@@ -140,7 +147,7 @@ HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const
         pendingGain = gain;
     });
     saturateAt ((to - 1) - (to - 1) % lanes(), pendingGain);
-    glue.peak = peak;
+    glue.peak.envelope = hn::GetLane (level);
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

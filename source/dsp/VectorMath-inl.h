@@ -119,9 +119,15 @@ HWY_INLINE Vec tanh (Vec x)
     return hn::Min (hn::Max (limited * numerator / denominator, splat (-1.0f)), splat (1.0f));
 }
 
-// Highway's log10, within 2 units in the last place anywhere above 0: the chain takes the
-// logarithm of envelopes, which span every level.
-HWY_INLINE Vec log10 (Vec x) { return hn::Log10 (Samples(), x); }
+// Highway's log10, within 2 units in the last place, for x at or above the smallest normal
+// float: the chain takes the logarithm of envelopes, which span every level but come with 1e-7
+// added. Highway's own Log10 first rescales subnormal inputs; that test and select lie on the
+// glue's longest path and change nothing for a normal input, so its logarithm is called without
+// them (the same bits: Log10 is this product).
+HWY_INLINE Vec log10 (Vec x)
+{
+    return hn::impl::Log<Samples, Vec, false> (Samples(), x) * splat (0.4342944819032518276511f);
+}
 
 // 10^x for x in [-0.0425, 0], the glue's whole range of gains (at most 0.85 dB of
 // reduction): the series of exp (x ln 10) to the fifth power, whose remainder is below 2e-9.
