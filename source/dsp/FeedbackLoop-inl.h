@@ -51,7 +51,7 @@ public:
             // Sample `start` is worked out from the state as it stands, so its gains are the
             // implied ones: every turn gets at least one sample further.
             const size_t firstWrong = std::max (firstWrongGuess (start), start + 1);
-            const size_t firstBroken = firstNonFinite (start);
+            const size_t firstBroken = correlationFinite ? count : firstNonFinite (start);
             if (firstBroken < firstWrong)
                 return firstBroken;
 
@@ -111,11 +111,17 @@ private:
             signals.crossPower[i] = averages.crossPower;
         }
 
+        // An output that is not finite adds a power that is infinite or NaN, and the ratio of
+        // infinite or NaN powers is NaN: while every correlation of the chunk is finite, so is
+        // every output, and the search for a broken sample can be left out.
+        Mask finite = hn::FirstN (Samples(), lanes());
         forEachVector (start, count, [&] (size_t i) HWY_ATTR {
             const Vec correlation = stdClamp (load (signals.crossPower, i) / (hn::Sqrt (load (signals.leftPower, i) * load (signals.rightPower, i)) + splat (1e-12f)),
                                               splat (-1.0f), splat (1.0f));
             hn::StoreU (correlation, Samples(), correlationBefore.samples + i + 1);
+            finite = hn::And (finite, hn::Or (hn::IsFinite (correlation), hn::Not (hn::FirstN (Samples(), count - i))));
         });
+        correlationFinite = hn::AllTrue (Samples(), finite);
     }
 
     // The gains the new correlation implies, and the first sample where a guess that mattered
@@ -178,6 +184,7 @@ private:
     ChainSignals& signals;
     const size_t count;
     CorrelationBefore correlationBefore;
+    bool correlationFinite = true;
 };
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
