@@ -97,19 +97,21 @@ private:
         weighSide (signals.controls, signals, signals, signals, signals, signals, signals, signals.gains, signals.sideTerms, start, count);
         finishSide (stages.residue, stages.bassMono, signals.sideTerms, signals.controls, signals.shaping.sideTrim, signals.finishedSide, start, count);
         returnToLeftAndRight (signals.mid, signals.finishedSide, signals.shaping.monoMix, signals.returnedSide, start, count);
-        glueAndSaturate (stages.glue, signals.mid, signals.returnedSide, signals.drive, signals.controls.glue, signals.shaping.saturationBlend,
-                         stages.correlation.take, signals.output, start, count);
-
+        // The output's powers are averaged a vector at a time as the glue finishes each, so that
+        // their three running sums step beside the glue's work on the next vector.
         OutputCorrelation averages = stages.correlation;
-        for (size_t i = start; i < count; ++i)
-        {
-            averages.leftPower = averages.keep * averages.leftPower + signals.output.leftPowerTerm[i];
-            averages.rightPower = averages.keep * averages.rightPower + signals.output.rightPowerTerm[i];
-            averages.crossPower = averages.keep * averages.crossPower + signals.output.crossPowerTerm[i];
-            signals.leftPower[i] = averages.leftPower;
-            signals.rightPower[i] = averages.rightPower;
-            signals.crossPower[i] = averages.crossPower;
-        }
+        glueAndSaturate (stages.glue, signals.mid, signals.returnedSide, signals.drive, signals.controls.glue, signals.shaping.saturationBlend,
+                         stages.correlation.take, signals.output, start, count, [&] (size_t vector) HWY_ATTR {
+                             for (size_t i = std::max (vector, start); i < std::min (vector + lanes(), count); ++i)
+                             {
+                                 averages.leftPower = averages.keep * averages.leftPower + signals.output.leftPowerTerm[i];
+                                 averages.rightPower = averages.keep * averages.rightPower + signals.output.rightPowerTerm[i];
+                                 averages.crossPower = averages.keep * averages.crossPower + signals.output.crossPowerTerm[i];
+                                 signals.leftPower[i] = averages.leftPower;
+                                 signals.rightPower[i] = averages.rightPower;
+                                 signals.crossPower[i] = averages.crossPower;
+                             }
+                         });
 
         // An output that is not finite adds a power that is infinite or NaN, and the ratio of
         // infinite or NaN powers is NaN: while every correlation of the chunk is finite, so is

@@ -100,9 +100,10 @@ HWY_INLINE void followOutputLevel (const EnvelopeFollower& peak, OneLaneVec& lev
 // two tanh and their divisions with the work of the neighbouring vectors, and the envelopes the
 // detector writes one by one are read as a vector only once they have reached the cache (read at
 // once, the vector would wait for the single writes to get there).
+template <class AfterEachVector>
 HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const ReturnedSideSignals& returned, const ChunkSignal& driveSignal,
                                  const ChunkSignal& glueControlSignal, const ChunkSignal& saturationBlend, float correlationShare,
-                                 OutputSignals& out, size_t from, size_t to)
+                                 OutputSignals& out, size_t from, size_t to, AfterEachVector&& afterEachVector)
 {
     // -11 dBFS is 0.2818: an envelope below 0.28 is below it whatever the logarithm rounds to.
     constexpr float belowThreshold = 0.28f;
@@ -143,10 +144,15 @@ HWY_INLINE void glueAndSaturate (Glue& glue, const ChunkSignal& midSignal, const
             gain = pow10OfSmall (hn::Neg (reductionDb) * drive * glueControl / splat (20.0f));
         }
         if (i > first)
+        {
             saturateAt (i - lanes(), pendingGain);
+            afterEachVector (i - lanes());
+        }
         pendingGain = gain;
     });
-    saturateAt ((to - 1) - (to - 1) % lanes(), pendingGain);
+    const size_t last = (to - 1) - (to - 1) % lanes();
+    saturateAt (last, pendingGain);
+    afterEachVector (last);
     glue.peak.envelope = hn::GetLane (level);
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
