@@ -8,7 +8,6 @@
  #endif
 
  #include "BloomGates.h"
- #include "FollowerEnvelopes.h"
  #include "VectorMath-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -17,22 +16,23 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // The gates that depend only on the input. The side-to-mid ratio opens from 0 while the side
 // is at most 0.06 of the mid to 1 from 0.52 up, and the bloom fades out as it opens: material
 // that wide needs no more width. A transient in the mid (the fast envelope above 1.08 times the
-// slow one) ducks the bloom to 42 %, so that attacks stay focused.
-HWY_INLINE void gates (const FollowerEnvelopes& envelopes, const ChunkSignal& rainbow, const ChunkSignal& drive, GateSignals& out,
-                       size_t count)
+// slow one) ducks the bloom to 42 %, so that attacks stay focused. At the vector i, from the
+// gates' four envelopes there.
+struct GateEnvelopes
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
-        const Vec ratio = hn::Sqrt (load (envelopes.sidePower, i) + splat (1e-12f))
-                        / (hn::Sqrt (load (envelopes.midPower, i) + splat (1e-12f)) + splat (1e-6f));
-        const Vec wide = clampToUnit ((ratio - splat (0.06f)) / splat (0.46f));
-        const Vec slowMid = load (envelopes.slowMid, i);
-        const Vec onset = clampToUnit ((load (envelopes.fastMid, i) - splat (1.08f) * slowMid) / (slowMid + splat (0.018f)));
+    Vec midPower, sidePower, fastMid, slowMid;
+};
 
-        // 0.12 of the mid with the macro off, 0.3 at full macro.
-        const Vec switched = load (rainbow, i) * (splat (0.12f) + splat (0.18f) * load (drive, i));
-        store (switched * (splat (1.0f) - smoothstep (wide)), out.bloomGainBeforeCorrelation, i);
-        store (splat (1.0f) - splat (0.58f) * smoothstep (onset), out.transientDuck, i);
-    });
+HWY_INLINE void gatesAt (const GateEnvelopes& envelopes, const ChunkSignal& rainbow, const ChunkSignal& drive, GateSignals& out, size_t i)
+{
+    const Vec ratio = hn::Sqrt (envelopes.sidePower + splat (1e-12f)) / (hn::Sqrt (envelopes.midPower + splat (1e-12f)) + splat (1e-6f));
+    const Vec wide = clampToUnit ((ratio - splat (0.06f)) / splat (0.46f));
+    const Vec onset = clampToUnit ((envelopes.fastMid - splat (1.08f) * envelopes.slowMid) / (envelopes.slowMid + splat (0.018f)));
+
+    // 0.12 of the mid with the macro off, 0.3 at full macro.
+    const Vec switched = load (rainbow, i) * (splat (0.12f) + splat (0.18f) * load (drive, i));
+    store (switched * (splat (1.0f) - smoothstep (wide)), out.bloomGainBeforeCorrelation, i);
+    store (splat (1.0f) - splat (0.58f) * smoothstep (onset), out.transientDuck, i);
 }
 
 // The third gate: 0 from a correlation of -0.1 down, 1 from 0.45 up.

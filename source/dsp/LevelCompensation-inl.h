@@ -18,14 +18,12 @@ namespace quorvane::dsp::HWY_NAMESPACE
 // detector hears 0.35 of the side and 0.65 of the mid.
 HWY_INLINE Vec levelDetectorInput (Vec mid, Vec side) { return splat (0.35f) * hn::Abs (side) + splat (0.65f) * hn::Abs (mid); }
 
-HWY_INLINE void levelCompensation (const ChunkSignal& levelEnvelope, const ChunkSignal& drive, LevelSignals& out, size_t count)
+// At the vector i, from the level follower's envelope there.
+HWY_INLINE void levelCompensationAt (Vec levelEnvelope, const ChunkSignal& drive, LevelSignals& out, size_t i)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
-        const Vec loudness = clampToUnit (
-            (splat (20.0f) * log10 (load (levelEnvelope, i) + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
-        const Vec compensation = splat (1.04f) - splat (0.1f) * smoothstep (loudness);
-        store (compensation * load (drive, i), out.levelTimesDrive, i);
-    });
+    const Vec loudness = clampToUnit ((splat (20.0f) * log10 (levelEnvelope + splat (1e-7f)) + splat (34.0f)) / splat (27.0f));
+    const Vec compensation = splat (1.04f) - splat (0.1f) * smoothstep (loudness);
+    store (compensation * load (drive, i), out.levelTimesDrive, i);
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

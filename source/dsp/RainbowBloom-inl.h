@@ -7,7 +7,6 @@
   #define QUORVANE_DSP_RAINBOW_BLOOM_INL_H_
  #endif
 
- #include "FollowerEnvelopes.h"
  #include "RainbowBloom.h"
  #include "VectorMath-inl.h"
 
@@ -113,14 +112,12 @@ private:
     Mask takesLow[groups], takesMiddle[groups];
     bool modulated[3];
 };
-// The bloom matched to the level of the mid above 180 Hz, at most eight times up.
-HWY_INLINE void matchBloom (const FollowerEnvelopes& envelopes, BloomSignals& bloom, size_t count)
+// The bloom matched to the level of the mid above 180 Hz, at most eight times up, at the vector
+// i, from the envelopes of the two there.
+HWY_INLINE void matchBloomAt (Vec midBandPower, Vec bloomPower, BloomSignals& bloom, size_t i)
 {
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
-        const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (load (envelopes.midBandPower, i) + splat (1e-12f))
-                                                         / (hn::Sqrt (load (envelopes.bloomPower, i) + splat (1e-12f)) + splat (1e-6f)));
-        store (levelMatch * load (bloom.bloom, i), bloom.matchedBloom, i);
-    });
+    const Vec levelMatch = stdMin (splat (8.0f), hn::Sqrt (midBandPower + splat (1e-12f)) / (hn::Sqrt (bloomPower + splat (1e-12f)) + splat (1e-6f)));
+    store (levelMatch * load (bloom.bloom, i), bloom.matchedBloom, i);
 }
 } // namespace quorvane::dsp::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

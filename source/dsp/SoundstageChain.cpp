@@ -117,15 +117,13 @@ HWY_INLINE void runBandSplits (ChainStages& stages, ChainSignals& signals, size_
 // chains, the side's presence through the depth allpass, and every follower side by side in
 // vector lanes. Their feedback loops are independent, so the processor steps them all at once.
 // The followers' inputs are worked out over a vector's worth of samples and turned into one row
-// per sample first, all but the bloom's power, which the chains' step adds; their envelopes are
-// turned back afterwards.
+// per sample first, all but the bloom's power, which the chains' step adds. Their envelopes are
+// turned back afterwards, a vector at a time, into what the level compensation, the gates and
+// the bloom's level match make of them.
 HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& signals, size_t count)
 {
-    auto& envelopes = signals.envelopes;
-    auto& rows = envelopes.rows;
-    // The bloom's power is the one input the loop works out as it goes, into its lane of the
-    // row (the order of the lanes is FollowerEnvelopes').
-    constexpr size_t bloomPowerLane = 6;
+    using Lane = FollowerEnvelopes::Lane;
+    auto& rows = signals.envelopes.rows;
     forEachVector (0, count, [&] (size_t i) HWY_ATTR {
         const Vec mid = load (signals.mid, i), side = load (signals.side, i), midHighpassed = load (signals.midHighpassed, i);
         const Vec inputs[FollowerBank::lanes] { load (signals.levelDetectorInput, i), mid * mid, side * side, hn::Abs (mid),
@@ -149,7 +147,8 @@ HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& sig
     const auto stepChains = [&] (size_t i) HWY_ATTR {
         const float bloom = chains.process (signals.midBands[0][i], signals.midBands[1][i], signals.midBands[2][i], signals.bloomSine[i], signals.bloomCosine[i]);
         signals.bloom[i] = bloom;
-        rows[i][bloomPowerLane] = bloom * bloom;
+        // The bloom's power is the one input the loop works out as it goes.
+        rows[i][Lane::bloomPower] = bloom * bloom;
         signals.presenceShifted[i] = depth.process (signals.presence[i]);
     };
     const auto stepFollowers = [&] (size_t i) HWY_ATTR { followers.process (rows[i]); };
@@ -171,20 +170,23 @@ HWY_INLINE void runAllpassesAndFollowers (ChainStages& stages, ChainSignals& sig
     stages.depth = depth;
     followers.save();
 
-    ChunkSignal* const envelopesOut[FollowerBank::lanes] { &envelopes.level, &envelopes.midPower, &envelopes.sidePower,
-                                                           &envelopes.fastMid, &envelopes.slowMid, &envelopes.midBandPower,
-                                                           &envelopes.bloomPower, &envelopes.idle };
-    forEachVector (0, count, [&] (size_t i) HWY_ATTR {
+    // A plain loop rather than forEachVector's, for the reason microDelay's read loop gives.
+    for (size_t i = 0; i < count; i += lanes())
+    {
+        Vec envelope[FollowerBank::lanes];
         for (size_t g = 0; g < FollowerBank::groups; ++g)
         {
             Vec turned[maxLanes];
             for (size_t j = 0; j < maxLanes; ++j)
                 turned[j] = hn::Load (Samples(), rows[i + j] + g * maxLanes);
             transposeSquare (Samples(), turned);
-            for (size_t k = 0; k < maxLanes; ++k)
-                store (turned[k], *envelopesOut[g * maxLanes + k], i);
+            std::copy (turned, turned + maxLanes, envelope + g * maxLanes);
         }
-    });
+        levelCompensationAt (envelope[Lane::level], signals.drive, signals, i);
+        gatesAt ({ envelope[Lane::midPower], envelope[Lane::sidePower], envelope[Lane::fastMid], envelope[Lane::slowMid] },
+                 signals.controls.rainbow, signals.drive, signals, i);
+        matchBloomAt (envelope[Lane::midBandPower], envelope[Lane::bloomPower], signals, i);
+    }
 }
 
 // One chunk: everything that depends only on the input, then the feedback loop closed over
@@ -208,10 +210,7 @@ HWY_INLINE size_t processChunk (SoundstageChain::State& state, float* left, floa
     // Each stage is handed the signals it reads and its own struct to write (SideBandSignals,
     // LevelSignals, ...); `signals` passed whole binds to the base its signature names.
     splitSide (signals.side, signals.macroEase, signals, count);
-    levelCompensation (signals.envelopes.level, signals.drive, signals, count);
     microDelay (stages.microDelay, signals, signals, count);
-    gates (signals.envelopes, signals.controls.rainbow, signals.drive, signals, count);
-    matchBloom (signals.envelopes, signals, count);
 
     const size_t firstBroken = FeedbackLoop (stages, signals, count).close();
     std::copy (signals.output.outLeft.data(), signals.output.outLeft.data() + firstBroken, left);
