@@ -38,13 +38,6 @@ HWY_INLINE OneLaneVec choosingOnePole (OneLaneVec previous, float x, bool useFir
     return hn::IfThenElse (inputAbove, withFirst, withSecond);
 }
 
-HWY_INLINE float choosingOnePole (float state, float x, bool useFirstWhenInputAbove, float first, float firstComplement,
-                                  float second, float secondComplement)
-{
-    return hn::GetLane (choosingOnePole (hn::Set (OneLane(), state), x, useFirstWhenInputAbove, first, firstComplement, second,
-                                         secondComplement));
-}
-
 // One step of an envelope follower from `envelope`, held in a vector while a run of samples
 // goes through it. A level equal to the envelope counts as falling: only a real rise uses the
 // attack.
